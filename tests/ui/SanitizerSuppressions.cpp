@@ -4,6 +4,10 @@
 // - Pango initialises fontconfig on a thread of its own; fontconfig guards its tables with atomics the
 //   thread checker does not see.
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
-extern "C" const char* __tsan_default_suppressions() { return "race:libfontconfig.so\n"; }
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n";
+}
