@@ -1,10 +1,10 @@
 // The host route's own costs: from a key event of the filter to the report written by the
 // virtual device, and how closely macro events keep to their planned times.
 
-#include "app/device/FilterMonitor.h"
-#include "app/device/InMemoryFilterBackend.h"
-#include "app/device/InMemoryVirtualBackend.h"
-#include "app/device/Kbvirt.h"
+#include "app/device/hostroute/FilterMonitor.h"
+#include "app/device/hostroute/Kbvirt.h"
+#include "app/device/hostroute/backends/InMemoryFilterBackend.h"
+#include "app/device/hostroute/backends/InMemoryVirtualBackend.h"
 #include "app/keys/KeyHandler.h"
 #include "app/keys/MacroPlayer.h"
 

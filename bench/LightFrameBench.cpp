@@ -2,11 +2,11 @@
 // the simulated keyboard without the protocol's pauses, and the frame rate StreamFrame reaches with
 // the documented pauses, alone and inside the worker's 16 ms passes.
 
-#include "app/device/CThreadBasic.h"
-#include "app/device/DeviceLink.h"
-#include "app/device/FrameStreamer.h"
-#include "app/device/InMemoryKeyColourView.h"
-#include "app/device/SystemClock.h"
+#include "app/device/link/CThreadBasic.h"
+#include "app/device/link/DeviceLink.h"
+#include "app/device/link/SystemClock.h"
+#include "app/device/protocol/FrameStreamer.h"
+#include "app/device/protocol/InMemoryKeyColourView.h"
 #include "sim/SimulatedHid.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // fixed pauses are left out): one report through the transport, a worker pass, a rescan, and the
 // device-change rule.
 
-#include "app/device/CommandFrames.h"
-#include "app/device/DeviceChangeRule.h"
-#include "app/device/DeviceLink.h"
-#include "app/device/HidDeviceManager.h"
-#include "app/device/VirtualClock.h"
+#include "app/device/link/CommandFrames.h"
+#include "app/device/link/DeviceChangeRule.h"
+#include "app/device/link/DeviceLink.h"
+#include "app/device/link/HidDeviceManager.h"
+#include "app/device/link/VirtualClock.h"
 #include "sim/SimulatedHid.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Reading product files: parsing and walking a layout-sized document.
 
-#include "app/device/AttributeNumbers.h"
+#include "app/device/product/AttributeNumbers.h"
 #include "app/store/XmlDocument.h"
 
 #include <benchmark/benchmark.h>

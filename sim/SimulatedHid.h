@@ -4,9 +4,9 @@
 // enumeration and open like real ones, and plugging or unplugging one announces its interface paths
 // to the listener exactly as the host's device monitor does.
 
-#include "app/device/DeviceEventSource.h"
-#include "app/device/HidBackend.h"
-#include "app/device/LinkClock.h"
+#include "app/device/link/DeviceEventSource.h"
+#include "app/device/link/HidBackend.h"
+#include "app/device/link/LinkClock.h"
 #include "sim/SimulatedKeyboard.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "sim/SimulatedKeyboard.h"
 
-#include "app/device/HidDeviceManager.h"
-#include "app/device/HidPath.h"
+#include "app/device/link/HidDeviceManager.h"
+#include "app/device/link/HidPath.h"
 #include "ui/framework/TextConvert.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 //
 // Thread-safe. Plugging happens through SimulatedHid.
 
-#include "app/device/HidBackend.h"
-#include "app/device/LinkClock.h"
-#include "app/device/ProductTypes.h"
+#include "app/device/link/HidBackend.h"
+#include "app/device/link/LinkClock.h"
+#include "app/device/product/ProductTypes.h"
 #include "sim/SimFirmware.h"
 #include "sim/SimReport.h"
 

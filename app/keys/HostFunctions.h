@@ -3,7 +3,7 @@
 // The key functions the host carries out itself: start a program (8), open an address (9), type
 // a text (10), switch profile (11). User-interface thread.
 
-#include "app/device/Kbvirt.h"
+#include "app/device/hostroute/Kbvirt.h"
 #include "app/keys/Clipboard.h"
 #include "app/keys/HostKeyStore.h"
 #include "app/keys/HostShell.h"

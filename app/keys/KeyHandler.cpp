@@ -1,6 +1,6 @@
 #include "app/keys/KeyHandler.h"
 
-#include "app/device/PresetShortcutKeys.h"
+#include "app/device/product/PresetShortcutKeys.h"
 
 #include <thread>
 

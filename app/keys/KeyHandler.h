@@ -4,8 +4,8 @@
 // (ApplyProfile, user-interface thread) and carries out the function of each watched key event
 // (OnKey, listener thread).
 
-#include "app/device/FilterMonitor.h"
-#include "app/device/Kbvirt.h"
+#include "app/device/hostroute/FilterMonitor.h"
+#include "app/device/hostroute/Kbvirt.h"
 #include "app/keys/HostFunctions.h"
 #include "app/keys/HostKeyStore.h"
 #include "app/keys/HostWindow.h"

@@ -1,6 +1,6 @@
 #include "app/keys/KeyNames.h"
 
-#include "app/device/HidUsageTable.h"
+#include "app/device/hostroute/HidUsageTable.h"
 #include "app/keys/KeyLayoutNames.h"
 
 #include <utility>

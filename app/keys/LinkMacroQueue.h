@@ -3,7 +3,7 @@
 // The macro queue of the device link: the worker pass plays its front entry with the player set
 // through DeviceLink::SetMacroPlayer and removes it afterwards.
 
-#include "app/device/DeviceLink.h"
+#include "app/device/link/DeviceLink.h"
 #include "app/keys/MacroQueue.h"
 
 namespace kw {

@@ -4,7 +4,7 @@
 // 0 plays play_times passes, 16 repeats while the macro's key is held, 32 repeats until any
 // watched key is pressed. The key handler sets the stop flag from the listener thread.
 
-#include "app/device/Kbvirt.h"
+#include "app/device/hostroute/Kbvirt.h"
 #include "app/keys/HostKeyStore.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "app/keys/HostShell.h"
 
-#include "app/device/ProcessRunner.h"
+#include "app/device/hostroute/ProcessRunner.h"
 #include "ui/framework/TextConvert.h"
 
 #include <filesystem>

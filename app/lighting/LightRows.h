@@ -3,7 +3,7 @@
 // The lighting rows of a keyboard model in the store: one row per lighting mode of its layout,
 // created with the layout's defaults the first time.
 
-#include "app/device/ProductTypes.h"
+#include "app/device/product/ProductTypes.h"
 #include "app/store/ConfigStore.h"
 
 namespace kw {

@@ -1,7 +1,7 @@
 #include "app/lighting/LightingJobs.h"
 
-#include "app/device/KeyColourDownload.h"
-#include "app/device/MusicLevel.h"
+#include "app/device/protocol/KeyColourDownload.h"
+#include "app/device/protocol/MusicLevel.h"
 
 namespace kw {
 

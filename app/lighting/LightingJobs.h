@@ -7,10 +7,10 @@
 //   SelectCustomLight (user-interface thread) and SendMusicLevel (audio thread).
 // The store, the state, the layout and the view belong to the main window and outlive this.
 
-#include "app/device/DeviceLink.h"
-#include "app/device/FrameStreamer.h"
-#include "app/device/KeyColourView.h"
-#include "app/device/LightCommands.h"
+#include "app/device/link/DeviceLink.h"
+#include "app/device/protocol/FrameStreamer.h"
+#include "app/device/protocol/KeyColourView.h"
+#include "app/device/protocol/LightCommands.h"
 #include "app/lighting/LightingState.h"
 #include "app/store/ConfigStore.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/StartUp.h"
 
-#include "app/device/DeviceCatalog.h"
+#include "app/device/product/DeviceCatalog.h"
 #include "app/shell/Language.h"
 #include "app/shell/Paths.h"
 #include "app/store/XmlDocument.h"

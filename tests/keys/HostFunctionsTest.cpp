@@ -1,4 +1,4 @@
-#include "app/device/ProcessRunner.h"
+#include "app/device/hostroute/ProcessRunner.h"
 #include "tests/keys/HostPlaybackFixture.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/TextConvert.h"

@@ -3,10 +3,10 @@
 // The host route wired up with in-memory backends: key events are injected into the filter and
 // the frames the virtual device received are read back as text.
 
-#include "app/device/FilterMonitor.h"
-#include "app/device/InMemoryFilterBackend.h"
-#include "app/device/InMemoryVirtualBackend.h"
-#include "app/device/Kbvirt.h"
+#include "app/device/hostroute/FilterMonitor.h"
+#include "app/device/hostroute/Kbvirt.h"
+#include "app/device/hostroute/backends/InMemoryFilterBackend.h"
+#include "app/device/hostroute/backends/InMemoryVirtualBackend.h"
 #include "app/keys/HostFunctions.h"
 #include "app/keys/KeyHandler.h"
 #include "app/keys/MacroPlayer.h"

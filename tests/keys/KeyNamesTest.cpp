@@ -1,5 +1,5 @@
 #include "app/keys/KeyNames.h"
-#include "app/device/PresetShortcutKeys.h"
+#include "app/device/product/PresetShortcutKeys.h"
 #include "app/keys/KeyLayoutNames.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/keys/X11Clipboard.h"
-#include "app/device/InMemoryVirtualBackend.h"
+#include "app/device/hostroute/backends/InMemoryVirtualBackend.h"
 #include "app/keys/HostFunctions.h"
 #include "tests/keys/HostFakes.h"
 #include "tests/support/XvfbServer.h"

@@ -1,7 +1,7 @@
 // Checks the two shipped language files against the list of text ids the program asks for, and
 // reads texts through LoadText the way the program does.
 
-#include "app/device/DeviceCatalog.h"
+#include "app/device/product/DeviceCatalog.h"
 #include "app/shell/IniFile.h"
 #include "app/shell/Language.h"
 #include "ui/framework/TextConvert.h"

@@ -3,7 +3,7 @@
 // What every keywright-cli command starts from: the parsed options, the product files and the
 // selected keyboard model.
 
-#include "app/device/DeviceCatalog.h"
+#include "app/device/product/DeviceCatalog.h"
 
 #include <memory>
 #include <string>

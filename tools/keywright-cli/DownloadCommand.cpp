@@ -1,8 +1,8 @@
 // keywright-cli download: device job 6 for the active profile and Fn layer 0: the key functions,
 // macros and preset shortcuts into the keyboard's on-board memory.
 
-#include "app/device/KeyDownload.h"
-#include "app/device/StoreDownloadSource.h"
+#include "app/device/protocol/KeyDownload.h"
+#include "app/device/protocol/StoreDownloadSource.h"
 #include "app/keys/KeyNames.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/ModelSession.h"

@@ -1,7 +1,7 @@
 // keywright-cli factory-reset --yes: restores the keyboard's factory settings (device job 10's
 // frames for the keyboard's protocol family and connection).
 
-#include "app/device/DeviceCommands.h"
+#include "app/device/link/DeviceCommands.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/LinkSession.h"
 

@@ -4,8 +4,8 @@
 //   light set MODE [--brightness N] [--speed N] [--direction left|right] [--colour RRGGBB] [--colourful]
 //   light keys KEY=RRGGBB ...
 
-#include "app/device/InMemoryKeyColourView.h"
-#include "app/device/KeyColourDownload.h"
+#include "app/device/protocol/InMemoryKeyColourView.h"
+#include "app/device/protocol/KeyColourDownload.h"
 #include "app/lighting/LightRows.h"
 #include "app/lighting/LightingJobs.h"
 #include "app/shell/Language.h"

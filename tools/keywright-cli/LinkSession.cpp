@@ -1,8 +1,8 @@
 #include "tools/keywright-cli/LinkSession.h"
 
-#include "app/device/HidapiBackend.h"
-#include "app/device/SystemClock.h"
-#include "app/device/TracingBackend.h"
+#include "app/device/link/SystemClock.h"
+#include "app/device/link/backends/HidapiBackend.h"
+#include "app/device/link/backends/TracingBackend.h"
 #include "ui/framework/TextConvert.h"
 
 #include <cstdio>

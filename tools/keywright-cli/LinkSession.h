@@ -4,10 +4,10 @@
 // simulated keyboard with --simulate; every report traced to stderr with --trace. Opening it loads
 // the product files and runs the rescan and connection update of a device arrival.
 
-#include "app/device/DeviceLink.h"
-#include "app/device/HidDeviceManager.h"
-#include "app/device/LinkClock.h"
-#include "app/device/WorkerWindow.h"
+#include "app/device/link/DeviceLink.h"
+#include "app/device/link/HidDeviceManager.h"
+#include "app/device/link/LinkClock.h"
+#include "app/device/link/WorkerWindow.h"
 #include "sim/SimulatedHid.h"
 #include "tools/keywright-cli/CliContext.h"
 

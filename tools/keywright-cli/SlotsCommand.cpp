@@ -1,6 +1,6 @@
 // keywright-cli slots: the keyboard's slot table (family B keyboards).
 
-#include "app/device/DeviceCommands.h"
+#include "app/device/link/DeviceCommands.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/LinkSession.h"
 

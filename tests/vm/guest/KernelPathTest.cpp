@@ -2,7 +2,7 @@
 // up as hidraw and is listed and driven by the program's hidapi backend; a uinput keyboard's
 // events come back through evdev.
 
-#include "app/device/HidapiBackend.h"
+#include "app/device/link/backends/HidapiBackend.h"
 #include "tests/vm/guest/KernelNodes.h"
 #include "tests/vm/guest/UhidDevice.h"
 #include "tests/vm/guest/UinputKeyboard.h"

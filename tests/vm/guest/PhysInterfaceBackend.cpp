@@ -1,6 +1,6 @@
 #include "tests/vm/guest/PhysInterfaceBackend.h"
 
-#include "app/device/HidPath.h"
+#include "app/device/link/HidPath.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -6,7 +6,7 @@
 // with N its interface number, and the served keyboard sets its paths that way: this decorator
 // reads the number from there (HID_PHYS in sysfs) for the entries that have none.
 
-#include "app/device/HidBackend.h"
+#include "app/device/link/HidBackend.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "tests/vm/guest/UhidKeyboard.h"
 
-#include "app/device/HidPath.h"
+#include "app/device/link/HidPath.h"
 #include "ui/framework/TextConvert.h"
 
 #include <cstdlib>

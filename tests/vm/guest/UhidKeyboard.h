@@ -7,7 +7,7 @@
 // the firmware through UHID_SET_REPORT and are answered through UHID_GET_REPORT; output reports
 // arrive through UHID_OUTPUT.
 
-#include "app/device/ProductTypes.h"
+#include "app/device/product/ProductTypes.h"
 #include "sim/SimFirmware.h"
 #include "tests/vm/guest/UhidDevice.h"
 
