@@ -344,12 +344,22 @@ def build_initramfs(kernel, programs, init_script, target, files=()):
     return [c for _, c in checks]
 
 
-def run_guest(kernel, initramfs, bound, memory):
+KVM_FAILURE = "KVM internal error"
+
+
+def kvm_usable():
+    return os.access("/dev/kvm", os.R_OK | os.W_OK)
+
+
+def run_guest(kernel, initramfs, bound, memory, kvm):
+    """Boots the guest; with kvm, a KVM failure of the host (an emulation failure leaves the guest
+    paused for good) ends the run at once and is reported through the last value."""
     command = ["qemu-system-x86_64", "-kernel", str(kernel / "vmlinux"), "-initrd", str(initramfs),
                "-append", "console=ttyS0 quiet panic=-1", "-nographic", "-m", str(memory),
                "-no-reboot", "-nic", "none"]
-    if os.access("/dev/kvm", os.R_OK | os.W_OK):
+    if kvm:
         command[1:1] = ["-enable-kvm", "-cpu", "host"]
+    kvm_failed = False
     lines = []
     booted = None
     started = time.monotonic()
@@ -381,13 +391,17 @@ def run_guest(kernel, initramfs, bound, memory):
                 print(line, flush=True)
                 if booted is None and f"{MARK} BOOTED" in line:
                     booted = time.monotonic() - started
+                if kvm and KVM_FAILURE in line:
+                    kvm_failed = True
+            if kvm_failed:
+                break
         if pending:
             lines.append(pending.decode("utf-8", "replace"))
     finally:
         if process.poll() is None:
             os.killpg(process.pid, 9)
         process.wait()
-    return lines, timed_out, time.monotonic() - started, booted
+    return lines, timed_out, time.monotonic() - started, booted, kvm_failed
 
 
 def judge(lines, checks):
@@ -442,7 +456,13 @@ def main():
         log(f"the initramfs could not be built: {error}")
         return 1
     log(f"initramfs {initramfs} ({initramfs.stat().st_size // 1024} KiB, {len(checks)} checks)")
-    lines, timed_out, seconds, booted = run_guest(kernel, initramfs, args.bound, args.memory)
+    kvm = kvm_usable()
+    lines, timed_out, seconds, booted, kvm_failed = run_guest(kernel, initramfs, args.bound, args.memory, kvm)
+    if kvm_failed:
+        # Nested virtualisation on some hosts fails inside KVM itself; the guest is the same
+        # under software emulation, only slower.
+        log("KVM failed on this host; running the guest again under software emulation")
+        lines, timed_out, seconds, booted, _ = run_guest(kernel, initramfs, args.bound, args.memory, False)
     results, finished = judge(lines, checks)
     boot = f"booted in {booted:.1f} s, " if booted is not None else "never booted, "
     print(f"\n{MARK} summary ({boot}{seconds:.1f} s in the guest, {time.monotonic() - began:.1f} s in all)")
