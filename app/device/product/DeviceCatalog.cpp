@@ -132,19 +132,24 @@ void DeviceCatalog::ReadDeviceInfo(XmlDocument& doc) {
         view_.ShowFirmwareButton(!d.firmwareVersion.empty() && !d.firmwareFile.empty());
     }
     if (doc.FindElem(L"light")) {
+        // The keyboard takes these as bytes, speed in the low nibble of one: the maxima are clamped
+        // into that, the defaults into the model's maxima, so what is stored and sent stays in range.
         d.rgbKeyboard = ParseDecimal(doc.GetAttrib(L"rgb_keyboard")) == 1;
-        d.defaultMode = ParseDecimal(doc.GetAttrib(L"default_mode"));
-        d.defaultBrightness = ParseDecimal(doc.GetAttrib(L"default_brightness"));
-        d.defaultSpeed = ParseDecimal(doc.GetAttrib(L"default_speed"));
-        d.brightnessMax = ParseDecimal(doc.GetAttrib(L"brightness_max"));
-        d.speedMax = ParseDecimal(doc.GetAttrib(L"speed_max"));
+        d.brightnessMax = ParseDecimalClamped(doc.GetAttrib(L"brightness_max"), 0, kLightByteMax);
+        d.speedMax = ParseDecimalClamped(doc.GetAttrib(L"speed_max"), 0, kLightSpeedMax);
+        d.defaultMode = ParseDecimalClamped(doc.GetAttrib(L"default_mode"), 0, kLightByteMax);
+        d.defaultBrightness = ParseDecimalClamped(doc.GetAttrib(L"default_brightness"), 0, d.brightnessMax);
+        d.defaultSpeed = ParseDecimalClamped(doc.GetAttrib(L"default_speed"), 0, d.speedMax);
         view_.SetSliderMaxima(d.brightnessMax, d.speedMax);
         d.lightModes.clear();
         doc.IntoElem();
         while (doc.FindElem(L"info")) {
-            d.lightModes.push_back(LightModeEntry{doc.GetAttrib(L"name"),
-                                                  ParseDecimal(doc.GetAttrib(L"mode")),
-                                                  ParseDecimal(doc.GetAttrib(L"attribute"))});
+            // A mode number that does not fit the byte it is sent in names no mode: left out.
+            const auto mode = ParseNumber(doc.GetAttrib(L"mode"), 10, 0, kLightByteMax);
+            if (mode) {
+                d.lightModes.push_back(LightModeEntry{doc.GetAttrib(L"name"), static_cast<int>(*mode),
+                                                      ParseDecimal(doc.GetAttrib(L"attribute"))});
+            }
         }
         doc.OutOfElem();
     }

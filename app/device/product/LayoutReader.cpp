@@ -5,6 +5,20 @@
 
 namespace kw {
 
+namespace {
+
+// Positions and sizes in pixels: a number outside these ranges reads as 0, as an unreadable one does,
+// so that position + size always fits in an int.
+int Position(std::wstring_view text) {
+    return static_cast<int>(ParseNumber(text, 10, -kMaxLayoutPixels, kMaxLayoutPixels).value_or(0));
+}
+
+int Size(std::wstring_view text) {
+    return static_cast<int>(ParseNumber(text, 10, 0, kMaxLayoutPixels).value_or(0));
+}
+
+} // namespace
+
 bool ParseRowCol(std::wstring_view text, int& row, int& column) {
     row = ParseDecimal(text.substr(0, 1));
     const size_t tail = text.size() == 3 ? 1 : 2;
@@ -14,9 +28,9 @@ bool ParseRowCol(std::wstring_view text, int& row, int& column) {
 
 KeyRect ParseKeyRect(std::wstring_view text) {
     int values[4] = {0, 0, 0, 0};
-    for (int& value : values) {
+    for (int i = 0; i < 4; ++i) {
         const size_t hash = text.find(L'#');
-        value = ParseDecimal(text.substr(0, hash));
+        values[i] = i < 2 ? Position(text.substr(0, hash)) : Size(text.substr(0, hash));
         if (hash == std::wstring_view::npos) {
             break;
         }
@@ -30,13 +44,13 @@ void ReadKeyboardElement(XmlDocument& doc, DeviceDefinition& definition) {
         return;
     }
     definition.hasPicture = true;
-    definition.picture.xpos = ParseDecimal(doc.GetAttrib(L"xpos"));
-    definition.picture.ypos = ParseDecimal(doc.GetAttrib(L"ypos"));
-    definition.picture.width = ParseDecimal(doc.GetAttrib(L"width"));
-    definition.picture.height = ParseDecimal(doc.GetAttrib(L"height"));
+    definition.picture.xpos = Position(doc.GetAttrib(L"xpos"));
+    definition.picture.ypos = Position(doc.GetAttrib(L"ypos"));
+    definition.picture.width = Size(doc.GetAttrib(L"width"));
+    definition.picture.height = Size(doc.GetAttrib(L"height"));
     definition.picture.image = L"keyboard/" + doc.GetAttrib(L"image");
-    definition.rowCount = ParseDecimal(doc.GetAttrib(L"row_count"));
-    definition.colCount = ParseDecimal(doc.GetAttrib(L"col_count"));
+    definition.rowCount = ParseDecimalClamped(doc.GetAttrib(L"row_count"), 0, kGridRows);
+    definition.colCount = ParseDecimalClamped(doc.GetAttrib(L"col_count"), 0, kGridColumns);
 
     doc.IntoElem();
     if (doc.FindElem(L"KeyItems")) {

@@ -48,6 +48,11 @@ struct LightModeEntry {
     int attribute = 0; // feature bits (config_func)
 };
 
+// The keyboard takes a lighting mode number and a brightness as one byte each, and a speed in the low
+// nibble of a byte: the largest values a layout file can give them.
+constexpr int kLightByteMax = 255;
+constexpr int kLightSpeedMax = 15;
+
 // Lighting feature bits of a mode.
 enum LightFeature : int {
     kLightBrightness = 0x001,

@@ -225,6 +225,66 @@ TEST_F(DeviceCatalogTest, ElementsAreSearchedForwardOnly) {
     EXPECT_EQ(view.Count("Sliders"), 0);
 }
 
+// What the store receives and the keyboard is sent starts from these defaults: they stay inside the
+// model's own ranges whatever the file says.
+TEST_F(DeviceCatalogTest, LightDefaultsStayInsideTheModelsRanges) {
+    struct Case {
+        const char* light; // attributes of the light element
+        int defaultMode;
+        int defaultBrightness;
+        int defaultSpeed;
+        int brightnessMax;
+        int speedMax;
+    };
+    const Case cases[] = {
+        {R"(default_mode="2" default_brightness="4" default_speed="3" brightness_max="4" speed_max="5")", 2,
+         4, 3, 4, 5},
+        {R"(default_speed="2147483647" speed_max="4" brightness_max="4" default_brightness="-7")", 0, 0, 4, 4,
+         4},
+        {R"(default_brightness="9" brightness_max="5" default_speed="99999999999" speed_max="3")", 0, 5, 3, 5,
+         3},
+        {R"(brightness_max="99999999999" speed_max="300" default_brightness="300" default_speed="20")", 0,
+         255, 15, 255, 15},
+        {R"(brightness_max="-3" speed_max="-3" default_brightness="2" default_speed="2")", 0, 0, 0, 0, 0},
+        {R"(default_mode="4294967297")", 255, 0, 0, 0, 0},
+        {R"(default_mode="-2")", 0, 0, 0, 0, 0},
+    };
+    Write("config.xml", kConfig);
+    for (const Case& c : cases) {
+        Write("layouts/board_b.xml", std::string("<device.info><light ") + c.light + "/></device.info>");
+        view.calls.clear();
+        DeviceCatalog catalog = Catalog();
+        catalog.LoadProductDescription();
+        const DeviceDefinition& d = catalog.Definition();
+        EXPECT_EQ(d.defaultMode, c.defaultMode) << c.light;
+        EXPECT_EQ(d.defaultBrightness, c.defaultBrightness) << c.light;
+        EXPECT_EQ(d.defaultSpeed, c.defaultSpeed) << c.light;
+        EXPECT_EQ(d.brightnessMax, c.brightnessMax) << c.light;
+        EXPECT_EQ(d.speedMax, c.speedMax) << c.light;
+        EXPECT_TRUE(view.Has("Sliders " + std::to_string(c.brightnessMax) + " " + std::to_string(c.speedMax)))
+            << c.light;
+    }
+}
+
+// A lighting mode is sent as one byte: a mode number outside 0-255 names no mode the keyboard has.
+TEST_F(DeviceCatalogTest, LightModesOutsideAByteAreLeftOut) {
+    Write("config.xml", kConfig);
+    Write("layouts/board_b.xml", R"(<device.info><light>
+      <info name="1001" mode="1" attribute="1"/>
+      <info name="1002" mode="4294967298" attribute="1"/>
+      <info name="1003" mode="256" attribute="1"/>
+      <info name="1004" mode="-1" attribute="1"/>
+      <info name="1005" mode="255" attribute="99999999999"/>
+    </light></device.info>)");
+    DeviceCatalog catalog = Catalog();
+    catalog.LoadProductDescription();
+    const std::vector<LightModeEntry>& modes = catalog.Definition().lightModes;
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].name, L"1001");
+    EXPECT_EQ(modes[1].name, L"1005");
+    EXPECT_EQ(modes[1].mode, 255);
+}
+
 TEST_F(DeviceCatalogTest, BrokenLayoutCountsAsMissing) {
     Write("config.xml", kConfig);
     Write("layouts/board_b.xml", kLayoutB);
