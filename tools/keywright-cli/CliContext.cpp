@@ -1,13 +1,32 @@
 #include "tools/keywright-cli/CliContext.h"
 
+#include "app/device/product/AttributeNumbers.h"
 #include "app/shell/Paths.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/TextConvert.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace kw::cli {
+
+namespace {
+
+// Device types name a protocol family: up to 200 family A, 201 to 299 family B.
+constexpr int kDeviceTypeMin = 1;
+constexpr int kDeviceTypeMax = 299;
+
+} // namespace
+
+std::optional<int> ParseOptionNumber(const std::string& text, int low, int high, int base) {
+    const auto value = ParseNumber(vellum::FromUtf8(text), base, low, high, NumberForm::Whole);
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+
+int RangeError(const std::string& what, int low, int high, const std::wstring& model) {
+    std::fprintf(stderr, "keywright-cli: %s must be %d\u2013%d%s%s\n", what.c_str(), low, high,
+                 model.empty() ? "" : " for ", vellum::ToUtf8(model).c_str());
+    return 2;
+}
 
 bool CliContext::ParseOptions(std::vector<std::string>& args) {
     std::vector<std::string> rest;
@@ -37,13 +56,12 @@ bool CliContext::ParseOptions(std::vector<std::string>& args) {
             if (arg == "--model") {
                 options_.model = vellum::FromUtf8(value);
             } else {
-                char* end = nullptr;
-                const long type = std::strtol(value.c_str(), &end, 10);
-                if (!end || *end != '\0' || value.empty()) {
-                    std::fprintf(stderr, "keywright-cli: --device-type takes a number\n");
+                const auto type = ParseOptionNumber(value, kDeviceTypeMin, kDeviceTypeMax);
+                if (!type) {
+                    RangeError("device type", kDeviceTypeMin, kDeviceTypeMax);
                     return false;
                 }
-                options_.deviceType = static_cast<int>(type);
+                options_.deviceType = *type;
             }
         } else {
             rest.push_back(arg);

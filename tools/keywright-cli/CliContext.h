@@ -6,6 +6,7 @@
 #include "app/device/product/DeviceCatalog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ private:
     DeviceCatalogView nullView_;
     std::unique_ptr<DeviceCatalog> catalog_;
 };
+
+// The parser of every numeric option: the whole of `text` as a number from `low` to `high` in `base`
+// (10, or 16 with or without "0x"); nullopt for anything else, however many digits it has.
+std::optional<int> ParseOptionNumber(const std::string& text, int low, int high, int base = 10);
+// Prints "keywright-cli: <what> must be <low>–<high>[ for <model>]" on stderr and returns 2.
+int RangeError(const std::string& what, int low, int high, const std::wstring& model = {});
 
 // Output helpers.
 std::string Utf8(const std::wstring& text);

@@ -4,6 +4,7 @@
 //   light set MODE [--brightness N] [--speed N] [--direction left|right] [--colour RRGGBB] [--colourful]
 //   light keys KEY=RRGGBB ...
 
+#include "app/device/product/AttributeNumbers.h"
 #include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/device/protocol/KeyColourDownload.h"
 #include "app/lighting/LightRows.h"
@@ -14,8 +15,8 @@
 #include "ui/framework/TextConvert.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace kw::cli {
@@ -59,7 +60,7 @@ std::string FeatureNames(int bits) {
 }
 
 std::string ModeName(const LightModeEntry& entry) {
-    return Utf8(LoadText(std::wcstol(entry.name.c_str(), nullptr, 10)));
+    return Utf8(LoadText(ParseDecimal(entry.name)));
 }
 
 int ListModes(CliContext& context, ModelSession& session) {
@@ -88,6 +89,9 @@ int ListModes(CliContext& context, ModelSession& session) {
 
 struct SetOptions {
     int mode = 0;
+    // Checked against the model's maxima once the model is known.
+    std::optional<std::string> brightnessText;
+    std::optional<std::string> speedText;
     int brightness = -1;
     int speed = -1;
     int direction = -1; // 0 left, 1 right
@@ -96,7 +100,13 @@ struct SetOptions {
 };
 
 bool ParseSet(const std::vector<std::string>& args, SetOptions& options) {
-    if (args.size() < 2 || !ParseNumber(args[1], 1, 255, options.mode)) {
+    if (args.size() < 2) {
+        return false;
+    }
+    if (const auto mode = ParseOptionNumber(args[1], 1, kLightByteMax)) {
+        options.mode = *mode;
+    } else {
+        RangeError("mode", 1, kLightByteMax);
         return false;
     }
     for (size_t i = 2; i < args.size(); ++i) {
@@ -110,13 +120,9 @@ bool ParseSet(const std::vector<std::string>& args, SetOptions& options) {
         }
         const std::string& value = args[++i];
         if (arg == "--brightness") {
-            if (!ParseNumber(value, 0, 255, options.brightness)) {
-                return false;
-            }
+            options.brightnessText = value;
         } else if (arg == "--speed") {
-            if (!ParseNumber(value, 0, 255, options.speed)) {
-                return false;
-            }
+            options.speedText = value;
         } else if (arg == "--direction") {
             if (value != "left" && value != "right") {
                 return false;
@@ -133,7 +139,35 @@ bool ParseSet(const std::vector<std::string>& args, SetOptions& options) {
     return true;
 }
 
-int SetMode(CliContext& context, ModelSession& session, const SetOptions& options) {
+// Brightness and speed from 0 to the model's maxima; 2 (with the range printed) for anything else.
+int CheckRanges(ModelSession& session, SetOptions& options) {
+    const DeviceDefinition& layout = session.Layout();
+    const struct {
+        const char* what;
+        const std::optional<std::string>& text;
+        int high;
+        int& value;
+    } fields[] = {
+        {"brightness", options.brightnessText, layout.brightnessMax, options.brightness},
+        {"speed", options.speedText, layout.speedMax, options.speed},
+    };
+    for (const auto& field : fields) {
+        if (!field.text) {
+            continue;
+        }
+        const auto value = ParseOptionNumber(*field.text, 0, field.high);
+        if (!value) {
+            return RangeError(field.what, 0, field.high, session.ModelName());
+        }
+        field.value = *value;
+    }
+    return 0;
+}
+
+int SetMode(CliContext& context, ModelSession& session, SetOptions& options) {
+    if (const int status = CheckRanges(session, options); status != 0) {
+        return status;
+    }
     ConfigStore& store = session.Store();
     const int deviceType = session.DeviceType();
     if (!CreateLightRows(store, LightingState::kProfile, session.Layout(), deviceType)) {
@@ -227,13 +261,12 @@ int FindKey(const DeviceDefinition& layout, const std::string& text) {
             return key.code;
         }
     }
-    char* end = nullptr;
-    const long code = std::strtol(text.c_str(), &end, text.starts_with("0x") ? 16 : 10);
-    if (text.empty() || *end != '\0') {
+    const auto code = ParseOptionNumber(text, INT_MIN, INT_MAX, text.starts_with("0x") ? 16 : 10);
+    if (!code) {
         return 0;
     }
     for (const KeyItem& key : layout.keys) {
-        if (key.code == code) {
+        if (key.code == *code) {
             return key.code;
         }
     }

@@ -6,9 +6,16 @@
 #include "ui/framework/TextConvert.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace kw::cli {
+
+namespace {
+
+// Connection modes: 0 cable, 1 and 2 the two wireless ways.
+constexpr int kFirstMode = 0;
+constexpr int kLastMode = 2;
+
+} // namespace
 
 int LinkSession::Fail(const std::string& message) {
     std::fprintf(stderr, "keywright-cli: %s\n", message.c_str());
@@ -32,13 +39,11 @@ int LinkSession::ChooseSimulatedMode(ModeEntry& entry) const {
     int mode = 0;
     if (const size_t colon = target.rfind(':'); colon != std::string::npos) {
         model = target.substr(0, colon);
-        char* end = nullptr;
-        const std::string modeText = target.substr(colon + 1);
-        mode = static_cast<int>(std::strtol(modeText.c_str(), &end, 10));
-        if (modeText.empty() || *end != '\0') {
-            std::fprintf(stderr, "keywright-cli: --simulate=MODEL:MODE takes a mode number\n");
-            return 2;
+        const auto value = ParseOptionNumber(target.substr(colon + 1), kFirstMode, kLastMode);
+        if (!value) {
+            return RangeError("connection mode", kFirstMode, kLastMode);
         }
+        mode = *value;
     }
     // Without a model named here, the simulated keyboard is the model the command works on.
     int deviceType = context_.Catalog().CurrentDeviceType();

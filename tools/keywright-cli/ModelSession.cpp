@@ -46,12 +46,4 @@ bool ParseColour(const std::string& text, int& colour) {
     return true;
 }
 
-bool ParseNumber(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    value = std::atoi(text.c_str());
-    return value >= low && value <= high;
-}
-
 } // namespace kw::cli

@@ -33,7 +33,5 @@ private:
 
 // "RRGGBB" as a colour value (red in bits 0-7); false for anything else.
 bool ParseColour(const std::string& text, int& colour);
-// A whole decimal number from `low` to `high`; false otherwise.
-bool ParseNumber(const std::string& text, int low, int high, int& value);
 
 } // namespace kw::cli
