@@ -1,5 +1,8 @@
 #include "app/keys/HostFunctions.h"
 
+#include "app/device/product/AttributeNumbers.h"
+
+#include <climits>
 #include <cwchar>
 #include <cwctype>
 #include <thread>
@@ -57,11 +60,11 @@ void HostFunctions::RunHostFunction(int extraId) {
             TypeText(extra.macro_desc);
         break;
     case 11: {
-        wchar_t* end = nullptr;
-        const long profile = std::wcstol(extra.param.c_str(), &end, 10);
-        if (end == extra.param.c_str())
-            return; // not a number: no profile to switch to
-        window_.SwitchProfile(static_cast<int>(profile));
+        // Not a profile number (no digits, negative, beyond an int): no profile to switch to.
+        const auto profile = ParseNumber(extra.param, 10, 0, INT_MAX, NumberForm::Whole);
+        if (!profile)
+            return;
+        window_.SwitchProfile(static_cast<int>(*profile));
         // The switched-to profile's keys take effect at once.
         if (applyProfile_)
             applyProfile_();

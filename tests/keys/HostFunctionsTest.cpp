@@ -72,8 +72,12 @@ TEST_F(HostPlaybackTest, SwitchProfileMakesTheNewProfilesKeysWatched) {
     EXPECT_EQ(window.RunUiTasks(), 1u);
     EXPECT_EQ(window.switched, (std::vector<int>{2}));
     EXPECT_EQ(filter->WatchedKeys(), (std::vector<int>{31}));
-    functions->RunHostFunction(8); // not a number: stays
-    EXPECT_EQ(window.switched, (std::vector<int>{2}));
+    // Stored numbers that name no profile leave the current one, instead of wrapping to another.
+    for (const wchar_t* param : {L"two", L"4294967298", L"-1", L"", L"2x"}) {
+        store.extras[8] = {8, L"Broken", param, 11};
+        functions->RunHostFunction(8);
+        EXPECT_EQ(window.switched, (std::vector<int>{2})) << "param " << vellum::ToUtf8(param);
+    }
 }
 
 class RecordingRunner : public ProcessRunner {
