@@ -1,7 +1,7 @@
 // Keywright: configuration tool for RGB mechanical keyboards.
 
 #include "app/shell/StartUp.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,7 @@ void PrintHelp() {
 }
 
 std::string Utf8(const std::wstring& text) {
-    return vellum::ToUtf8(text);
+    return kw::ToUtf8(text);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "app/store/ConfigStore.h"
 
 #include "app/store/SQLiteAutoTransaction.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <system_error>
 
@@ -80,7 +80,7 @@ std::filesystem::path ConfigStore::StorePath(const std::filesystem::path& dataFo
             c = L'_';
         }
     }
-    return dataFolder / "db" / vellum::ToUtf8(name + L"_data_v1.db");
+    return dataFolder / "db" / kw::ToUtf8(name + L"_data_v1.db");
 }
 
 bool ConfigStore::OpenStore(const std::filesystem::path& dataFolder, const std::wstring& keyboardName) {

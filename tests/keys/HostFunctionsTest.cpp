@@ -1,7 +1,7 @@
 #include "app/device/hostroute/ProcessRunner.h"
+#include "base/TextConvert.h"
 #include "tests/keys/HostPlaybackFixture.h"
 #include "tests/support/TestSupport.h"
-#include "ui/framework/TextConvert.h"
 
 namespace kw::test {
 namespace {
@@ -96,8 +96,8 @@ TEST(SpawnHostShell, ProgramsStartDirectlyEverythingElseThroughXdgOpen) {
     RecordingRunner runner;
     SpawnHostShell shell(runner);
     EXPECT_TRUE(shell.StartProgram(L"/bin/sh"));
-    EXPECT_TRUE(shell.StartProgram(vellum::FromUtf8(document))); // a document
-    EXPECT_TRUE(shell.StartProgram(L"-rf"));                     // no folder, not on PATH
+    EXPECT_TRUE(shell.StartProgram(kw::FromUtf8(document))); // a document
+    EXPECT_TRUE(shell.StartProgram(L"-rf"));                 // no folder, not on PATH
     EXPECT_TRUE(shell.OpenAddress(L"https://example.com/ä"));
     EXPECT_FALSE(shell.OpenAddress(L"--help"));
     EXPECT_FALSE(shell.StartProgram(L""));

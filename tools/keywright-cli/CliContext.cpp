@@ -1,8 +1,8 @@
 #include "tools/keywright-cli/CliContext.h"
 
 #include "app/shell/Paths.h"
+#include "base/TextConvert.h"
 #include "ui/framework/Manager.h"
-#include "ui/framework/TextConvert.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,7 @@ bool CliContext::ParseOptions(std::vector<std::string>& args) {
             }
             const std::string& value = args[++i];
             if (arg == "--model") {
-                options_.model = vellum::FromUtf8(value);
+                options_.model = kw::FromUtf8(value);
             } else {
                 char* end = nullptr;
                 const long type = std::strtol(value.c_str(), &end, 10);
@@ -73,13 +73,13 @@ bool CliContext::LoadProduct() {
     if (!modelFound) {
         // Working on another model than the one named would touch the wrong store and keyboard.
         std::fprintf(stderr, "keywright-cli: no model '%s' in config.xml\n",
-                     vellum::ToUtf8(options_.model).c_str());
+                     kw::ToUtf8(options_.model).c_str());
     }
     return modelFound;
 }
 
 std::string Utf8(const std::wstring& text) {
-    return vellum::ToUtf8(text);
+    return kw::ToUtf8(text);
 }
 
 std::string JsonString(const std::string& utf8) {
