@@ -46,6 +46,15 @@ int main(int argc, char** argv) {
 
     kw::StartUp startUp;
     const kw::StartUpState state = startUp.Run();
+    if (!state.productProblem.empty()) {
+        std::fprintf(stderr, "keywright: %s\n", state.productProblem.c_str());
+        return 1;
+    }
+    if (!state.lockProblem.empty()) {
+        // Another copy may then run beside this one; refusing to start would help no one.
+        std::fprintf(stderr, "keywright: %s; starting without the one-copy check\n",
+                     state.lockProblem.c_str());
+    }
     if (state.alreadyRunning) {
         std::printf("%s is already running%s.\n", Utf8(state.deviceName).c_str(),
                     state.broughtForward ? "; its window was brought forward" : "");

@@ -117,7 +117,8 @@ bool XmlDocument::Load(const std::filesystem::path& path, std::wstring& result, 
     const ReadStatus status = ReadFileBytes(path, kMaxFileBytes, bytes);
     if (status != ReadStatus::kOk) {
         xml::AppendLog(result, L"file_error",
-                       Quoted(L"msg", ReadStatusText(status)) + L" " + Quoted(L"filename", path.wstring()));
+                       Quoted(L"msg", ReadStatusText(status)) + L" " +
+                           Quoted(L"filename", WideFromPath(path)));
         SetDoc(L"");
         return false;
     }
@@ -125,7 +126,7 @@ bool XmlDocument::Load(const std::filesystem::path& path, std::wstring& result, 
     int found = 0;
     std::wstring text = xml::DecodeFileBytes(bytes, GetLegacyEncoding(), found, log);
     xml::AppendLog(result, L"read",
-                   Quoted(L"filename", path.wstring()) + L" length=\"" + std::to_wstring(bytes.size()) +
+                   Quoted(L"filename", WideFromPath(path)) + L" length=\"" + std::to_wstring(bytes.size()) +
                        L"\"");
     result += log;
     flags = (flags & ~(kUtf16LeFile | kUtf16BeFile | kUtf8Preamble)) | found;
@@ -154,11 +155,11 @@ bool XmlDocument::Save(const std::filesystem::path& path, std::wstring& result, 
     }
     if (!WriteFileAtomically(path, bytes)) {
         xml::AppendLog(result, L"file_error",
-                       Quoted(L"msg", L"cannot write") + L" " + Quoted(L"filename", path.wstring()));
+                       Quoted(L"msg", L"cannot write") + L" " + Quoted(L"filename", WideFromPath(path)));
         return false;
     }
     xml::AppendLog(result, L"write",
-                   Quoted(L"filename", path.wstring()) + L" length=\"" + std::to_wstring(bytes.size()) +
+                   Quoted(L"filename", WideFromPath(path)) + L" length=\"" + std::to_wstring(bytes.size()) +
                        L"\"");
     result += log;
     return true;

@@ -1,6 +1,7 @@
 #include "tools/keywright-cli/CliContext.h"
 
 #include "app/shell/Paths.h"
+#include "app/shell/ProductFiles.h"
 #include "base/TextConvert.h"
 #include "ui/framework/Manager.h"
 
@@ -53,12 +54,17 @@ bool CliContext::ParseOptions(std::vector<std::string>& args) {
     return true;
 }
 
-bool CliContext::LoadProduct() {
+int CliContext::LoadProduct() {
     const auto folder =
         options_.productDir.empty() ? ProgramFolder() : std::filesystem::path(options_.productDir);
-    if (const std::wstring name = DeviceCatalog::ReadSoftwareName(folder / "config.xml"); !name.empty()) {
-        vellum::Manager::SetDeviceName(name);
+    // Without a product name there is no data folder or store to work on.
+    std::string problem;
+    const std::wstring name = ReadProductName(folder, problem);
+    if (name.empty()) {
+        std::fprintf(stderr, "keywright-cli: %s\n", problem.c_str());
+        return 1;
     }
+    vellum::Manager::SetDeviceName(name);
     catalog_ = std::make_unique<DeviceCatalog>(folder, nullView_);
     catalog_->LoadProductDescription();
     int type = options_.deviceType;
@@ -69,13 +75,29 @@ bool CliContext::LoadProduct() {
             modelFound = true;
         }
     }
-    catalog_->LoadDeviceDefinition(type);
     if (!modelFound) {
         // Working on another model than the one named would touch the wrong store and keyboard.
         std::fprintf(stderr, "keywright-cli: no model '%s' in config.xml\n",
                      kw::ToUtf8(options_.model).c_str());
+        return 2;
     }
-    return modelFound;
+    return LoadModel(type);
+}
+
+int CliContext::LoadModel(int deviceType) {
+    catalog_->LoadDeviceDefinition(deviceType);
+    const KeyboardEntry& model = catalog_->CurrentKeyboard();
+    // A device type config.xml does not list has no layout to read.
+    if (model.name.empty() && model.device_info.empty()) {
+        return 0;
+    }
+    const std::filesystem::path layout = catalog_->LayoutPath(model.device_info);
+    if (const std::string problem = ProductFileProblem(layout, L"device.info"); !problem.empty()) {
+        std::fprintf(stderr, "keywright-cli: layout file %s of model '%s': %s\n", layout.c_str(),
+                     kw::ToUtf8(model.name).c_str(), problem.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 std::string Utf8(const std::wstring& text) {

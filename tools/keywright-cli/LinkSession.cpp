@@ -70,8 +70,8 @@ int LinkSession::OpenConnected() {
 }
 
 int LinkSession::Open() {
-    if (!context_.LoadProduct()) {
-        return 2;
+    if (const int status = context_.LoadProduct(); status != 0) {
+        return status;
     }
     const CliOptions& options = context_.Options();
     clock_ = std::make_shared<SystemClock>();
