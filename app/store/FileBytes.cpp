@@ -32,12 +32,12 @@ private:
     int fd_;
 };
 
-// Creates a new file named <path>.<6 letters>.tmp beside `path`, as mkstemp does, but with the
-// mode 0644 under the umask that a plain creation gets. Fails only when no name can be had.
+// Creates a new file named <path>.<6 random characters>.tmp beside `path`, as mkstemp does, but with
+// the mode 0644 under the umask that a plain creation gets. Fails only when no name can be had.
 int CreateTempBeside(const std::filesystem::path& path, std::filesystem::path& temp) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<unsigned long long> counter{0};
-    unsigned long long seed =
+    const unsigned long long seed =
         static_cast<unsigned long long>(::getpid()) * 0x9E3779B97F4A7C15ull ^
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
