@@ -2,7 +2,7 @@
 
 #include "app/device/link/HidDeviceManager.h"
 #include "app/device/link/HidPath.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +36,7 @@ private:
 
 // The interface number in a pattern such as "VID_1209&PID_0001&MI_02"; -1 without one.
 int InterfaceNumberOf(const std::wstring& pattern) {
-    const std::string upper = UpperCaseAscii(vellum::ToUtf8(pattern));
+    const std::string upper = UpperCaseAscii(kw::ToUtf8(pattern));
     const size_t at = upper.find("&MI_");
     if (at == std::string::npos) {
         return -1;

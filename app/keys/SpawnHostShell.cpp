@@ -1,7 +1,7 @@
 #include "app/keys/HostShell.h"
 
 #include "app/device/hostroute/ProcessRunner.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -11,7 +11,7 @@ namespace kw {
 bool SpawnHostShell::StartProgram(const std::wstring& path) {
     if (path.empty())
         return false;
-    std::string file = vellum::ToUtf8(path);
+    std::string file = kw::ToUtf8(path);
     std::error_code error;
     const bool hasFolder = file.find('/') != std::string::npos;
     if (hasFolder && std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0)
@@ -27,7 +27,7 @@ bool SpawnHostShell::StartProgram(const std::wstring& path) {
 bool SpawnHostShell::OpenAddress(const std::wstring& address) {
     if (address.empty())
         return false;
-    std::string text = vellum::ToUtf8(address);
+    std::string text = kw::ToUtf8(address);
     if (text.front() == '-')
         return false;
     return runner_.Start({"xdg-open", text});

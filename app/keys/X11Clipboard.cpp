@@ -1,6 +1,6 @@
 #include "app/keys/X11Clipboard.h"
 
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -228,13 +228,13 @@ bool X11Clipboard::GetText(std::wstring& text) {
     std::string utf8;
     Call([&] { ok = connection_->Read(utf8); });
     if (ok)
-        text = vellum::FromUtf8(utf8);
+        text = kw::FromUtf8(utf8);
     return ok;
 }
 
 bool X11Clipboard::SetText(const std::wstring& text) {
     bool ok = false;
-    const std::string utf8 = vellum::ToUtf8(text);
+    const std::string utf8 = kw::ToUtf8(text);
     Call([&] { ok = connection_->Own(utf8); });
     return ok;
 }

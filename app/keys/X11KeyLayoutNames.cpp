@@ -1,6 +1,6 @@
 #include "app/keys/KeyLayoutNames.h"
 
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -42,7 +42,7 @@ std::wstring X11KeyLayoutNames::KeyName(int evdevCode) const {
     std::string name = text;
     if (name.size() == 1)
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return vellum::FromUtf8(name);
+    return kw::FromUtf8(name);
 }
 
 } // namespace kw

@@ -3,7 +3,7 @@
 #include "app/store/FileBytes.h"
 #include "app/store/XmlDocument.h"
 #include "app/store/XmlEncoding.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <cwctype>
 
@@ -137,7 +137,7 @@ std::wstring IniFile::Text() const {
 }
 
 bool IniFile::Save(const std::filesystem::path& path) const {
-    return WriteFileAtomically(path, vellum::ToUtf8(Text()));
+    return WriteFileAtomically(path, kw::ToUtf8(Text()));
 }
 
 } // namespace kw

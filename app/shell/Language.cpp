@@ -17,6 +17,23 @@ std::atomic<int> g_languageId{kLanguageEnglish};
 
 constexpr size_t kMaxTextLength = 259;
 
+// The stored language's decimal value: leading digits after optional blanks, as the settings have
+// always been read. 0 (absent) when there are none, or when the number does not fit a language id.
+int ParseLanguageId(const std::wstring& value) {
+    size_t i = 0;
+    while (i < value.size() && (value[i] == L' ' || value[i] == L'\t')) {
+        ++i;
+    }
+    long long id = 0;
+    for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
+        id = id * 10 + (value[i] - L'0');
+        if (id > kMaxLanguageId) {
+            return 0;
+        }
+    }
+    return static_cast<int>(id);
+}
+
 } // namespace
 
 int LanguageId() {
@@ -42,8 +59,7 @@ int ReadLanguageId() {
     SettingsKey key(SettingsFile());
     switch (key.Open()) {
     case SettingsKey::Status::kOpened: {
-        const std::wstring value = key.GetString(L"LCID").value_or(L"");
-        return static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
+        return ParseLanguageId(key.GetString(L"LCID").value_or(L""));
     }
     case SettingsKey::Status::kNotFound:
         return key.Create() ? 0 : kLanguageEnglish;

@@ -8,6 +8,8 @@ namespace kw {
 
 constexpr int kLanguageEnglish = 1033;
 constexpr int kLanguageChinese = 2052;
+// The largest language id: a 16-bit language with a 4-bit sort order.
+constexpr int kMaxLanguageId = 0xFFFFF;
 
 // The section of every dialog text.
 constexpr const wchar_t* kDialogSection = L"KB.DIALOG";
@@ -23,8 +25,8 @@ inline std::wstring LoadText(int id) {
     return LoadText(kDialogSection, id);
 }
 
-// The stored language: its decimal value (0 when absent or not a number); 0 as well when the
-// settings had to be created, 1033 when they can be neither read nor created.
+// The stored language: its decimal value (0 when absent, not a number or above kMaxLanguageId); 0
+// as well when the settings had to be created, 1033 when they can be neither read nor created.
 int ReadLanguageId();
 // Stores the language when the settings exist; does nothing otherwise.
 void WriteLanguageId(int id);

@@ -1,5 +1,6 @@
 #include "app/shell/Paths.h"
 
+#include "base/TextConvert.h"
 #include "ui/framework/Manager.h"
 
 #include <cstdlib>
@@ -35,8 +36,9 @@ std::filesystem::path ExecutableFolder() {
     return ec ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
-std::wstring DeviceComponent() {
-    return PathSafeName(vellum::Manager::GetDeviceName());
+// The product's name as one path component, followed by `suffix`.
+std::filesystem::path DeviceComponent(std::wstring_view suffix = {}) {
+    return PathFromWide(PathSafeName(vellum::Manager::GetDeviceName()) + std::wstring(suffix));
 }
 
 } // namespace
@@ -71,11 +73,15 @@ std::filesystem::path ProgramFolder() {
 }
 
 std::filesystem::path DataFolder() {
-    return XdgFolder("XDG_DATA_HOME", ".local/share") / (DeviceComponent() + L" Files");
+    // A nameless product has no folder of its own: it would share one with every other.
+    if (vellum::Manager::GetDeviceName().empty()) {
+        return {};
+    }
+    return XdgFolder("XDG_DATA_HOME", ".local/share") / DeviceComponent(L" Files");
 }
 
 std::filesystem::path SkinFolder() {
-    return ProgramFolder() / "skins" / vellum::Manager::GetTheme();
+    return ProgramFolder() / "skins" / PathFromWide(vellum::Manager::GetTheme());
 }
 
 std::filesystem::path SettingsFile() {
@@ -83,16 +89,17 @@ std::filesystem::path SettingsFile() {
 }
 
 std::filesystem::path AutostartFile() {
-    return XdgFolder("XDG_CONFIG_HOME", ".config") / "autostart" / (DeviceComponent() + L".desktop");
+    return XdgFolder("XDG_CONFIG_HOME", ".config") / "autostart" / DeviceComponent(L".desktop");
 }
 
 std::filesystem::path InstanceLockFile() {
     std::error_code ec;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime && runtime[0] == '/' && std::filesystem::is_directory(runtime, ec)) {
-        return std::filesystem::path(runtime) / (DeviceComponent() + L".lock");
+        return std::filesystem::path(runtime) / DeviceComponent(L".lock");
     }
-    return DataFolder() / (DeviceComponent() + L".lock");
+    const std::filesystem::path data = DataFolder();
+    return data.empty() ? data : data / DeviceComponent(L".lock");
 }
 
 std::filesystem::path ProductFile(const std::filesystem::path& folder, std::wstring_view relative) {
@@ -107,7 +114,7 @@ std::filesystem::path ProductFile(const std::filesystem::path& folder, std::wstr
     while (!normal.empty() && normal.front() == L'/') {
         normal.erase(0, 1);
     }
-    return folder / normal;
+    return folder / PathFromWide(normal);
 }
 
 bool CreateFolderTree(const std::filesystem::path& path) {

@@ -11,7 +11,7 @@ namespace kw {
 // else the executable's folder when it holds config.xml, else <exe>/../share/keywright.
 std::filesystem::path ProgramFolder();
 
-// <$XDG_DATA_HOME or ~/.local/share>/<DeviceName> Files
+// <$XDG_DATA_HOME or ~/.local/share>/<DeviceName> Files; empty while the device name is empty.
 std::filesystem::path DataFolder();
 
 // <program folder>/skins/<theme>
@@ -24,7 +24,7 @@ std::filesystem::path SettingsFile();
 std::filesystem::path AutostartFile();
 
 // The lock that keeps one copy running: <$XDG_RUNTIME_DIR>/<DeviceName>.lock, or in the data folder
-// when there is no runtime folder.
+// when there is no runtime folder (empty when that is empty).
 std::filesystem::path InstanceLockFile();
 
 // Product file names use "\" or "//" as separators; on disk they are "/".

@@ -1,10 +1,12 @@
 #include "app/shell/StartUp.h"
 
-#include "app/device/product/DeviceCatalog.h"
 #include "app/shell/Language.h"
 #include "app/shell/Paths.h"
+#include "app/shell/ProductFiles.h"
 #include "app/store/XmlDocument.h"
 #include "ui/framework/Manager.h"
+
+#include <cstring>
 
 namespace kw {
 
@@ -14,19 +16,28 @@ StartUpState StartUp::Run() {
     StartUpState state;
     state.programFolder = ProgramFolder();
 
-    // 1. The product's name; without it the library's default name stands.
-    if (const std::wstring name = DeviceCatalog::ReadSoftwareName(state.programFolder / "config.xml");
-        !name.empty()) {
-        vellum::Manager::SetDeviceName(name);
+    // 1. The product's name. Without a config.xml that names it there is no product to serve, and
+    // no folder, settings or lock may be made under a name that is not its own.
+    const std::wstring name = ReadProductName(state.programFolder, state.productProblem);
+    if (name.empty()) {
+        return state;
     }
-    state.deviceName = vellum::Manager::GetDeviceName();
+    vellum::Manager::SetDeviceName(name);
+    state.deviceName = name;
 
     // 2-3. One copy per user and product name.
     state.lockFile = InstanceLockFile();
-    if (instance_.Acquire(state.lockFile) == SingleInstance::Result::kAlreadyRunning) {
+    switch (instance_.Acquire(state.lockFile)) {
+    case SingleInstance::Result::kAlreadyRunning:
         state.alreadyRunning = true;
         state.broughtForward = bringForward_ && bringForward_(state.deviceName);
         return state;
+    case SingleInstance::Result::kError:
+        state.lockProblem =
+            "cannot take the lock " + state.lockFile.string() + ": " + std::strerror(instance_.ErrorNumber());
+        break;
+    case SingleInstance::Result::kFirst:
+        break;
     }
 
     // 4.3 The language: the stored one, else the user's, stored for the next start.
@@ -43,7 +54,7 @@ StartUpState StartUp::Run() {
 
     // 4.5 The data folder with its database folder; a failure is met later by the store.
     state.dataFolder = DataFolder();
-    state.dataFolderReady = CreateFolderTree(state.dataFolder / "db");
+    state.dataFolderReady = !state.dataFolder.empty() && CreateFolderTree(state.dataFolder / "db");
     return state;
 }
 

@@ -12,6 +12,9 @@
 namespace kw {
 
 struct StartUpState {
+    // Why the product files cannot be used (UTF-8, names the file); nothing else was done and the
+    // program is to exit with 1.
+    std::string productProblem;
     bool alreadyRunning = false; // another copy holds the lock; this one is to exit with 0
     bool broughtForward = false; // ... and its window was found and brought forward
     std::wstring deviceName;
@@ -21,6 +24,9 @@ struct StartUpState {
     std::filesystem::path dataFolder;
     std::filesystem::path settingsFile;
     std::filesystem::path lockFile;
+    // The lock could not be taken for another reason than a running copy; the program runs on
+    // without it, as it would without a runtime folder to hold it.
+    std::string lockProblem;
     bool dataFolderReady = false;
 };
 

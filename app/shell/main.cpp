@@ -1,7 +1,7 @@
 // Keywright: configuration tool for RGB mechanical keyboards.
 
 #include "app/shell/StartUp.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,7 @@ void PrintHelp() {
 }
 
 std::string Utf8(const std::wstring& text) {
-    return vellum::ToUtf8(text);
+    return kw::ToUtf8(text);
 }
 
 } // namespace
@@ -46,6 +46,15 @@ int main(int argc, char** argv) {
 
     kw::StartUp startUp;
     const kw::StartUpState state = startUp.Run();
+    if (!state.productProblem.empty()) {
+        std::fprintf(stderr, "keywright: %s\n", state.productProblem.c_str());
+        return 1;
+    }
+    if (!state.lockProblem.empty()) {
+        // Another copy may then run beside this one; refusing to start would help no one.
+        std::fprintf(stderr, "keywright: %s; starting without the one-copy check\n",
+                     state.lockProblem.c_str());
+    }
     if (state.alreadyRunning) {
         std::printf("%s is already running%s.\n", Utf8(state.deviceName).c_str(),
                     state.broughtForward ? "; its window was brought forward" : "");

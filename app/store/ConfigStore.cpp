@@ -1,7 +1,7 @@
 #include "app/store/ConfigStore.h"
 
 #include "app/store/SQLiteAutoTransaction.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <system_error>
 
@@ -80,11 +80,18 @@ std::filesystem::path ConfigStore::StorePath(const std::filesystem::path& dataFo
             c = L'_';
         }
     }
-    return dataFolder / "db" / vellum::ToUtf8(name + L"_data_v1.db");
+    return dataFolder / "db" / PathFromWide(name + L"_data_v1.db");
 }
 
 bool ConfigStore::OpenStore(const std::filesystem::path& dataFolder, const std::wstring& keyboardName) {
     std::lock_guard lock(storeLock_);
+    // A store belongs to a named model in a product's data folder; without either it would be a
+    // file every nameless product shares.
+    if (dataFolder.empty() || keyboardName.empty()) {
+        Close();
+        path_.clear();
+        return false;
+    }
     const std::filesystem::path file = StorePath(dataFolder, keyboardName);
     const std::string wanted = file.string();
     if (SQLiteDB::IsOpen() && opened_ && openPath_ == wanted) {

@@ -43,6 +43,7 @@ public:
     // Opens the model's file, creating the "db" folder and the file with its schema when missing.
     // An existing file that lacks the tables (an empty file, for one) gets them; a complete one is
     // left as it is. Another model's open file is closed first. The result is also kept (Opened()).
+    // An empty data folder or model name opens nothing and gives false.
     bool OpenStore(const std::filesystem::path& dataFolder, const std::wstring& keyboardName);
     // Opens Path() when nothing is open, creating the file, and creates the tables and indexes
     // that are missing, all in one transaction. True when the whole schema is there; false when

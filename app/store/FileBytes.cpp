@@ -1,6 +1,8 @@
 #include "app/store/FileBytes.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,31 @@ public:
 private:
     int fd_;
 };
+
+// Creates a new file named <path>.<6 random characters>.tmp beside `path`, as mkstemp does, but with
+// the mode 0644 under the umask that a plain creation gets. Fails only when no name can be had.
+int CreateTempBeside(const std::filesystem::path& path, std::filesystem::path& temp) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned long long> counter{0};
+    const unsigned long long seed =
+        static_cast<unsigned long long>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long bits = seed + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull;
+        bits ^= bits >> 31;
+        std::string suffix = ".";
+        for (int i = 0; i < 6; ++i, bits /= 36) {
+            suffix += kLetters[bits % 36];
+        }
+        temp = path;
+        temp += suffix + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -81,10 +108,18 @@ const wchar_t* ReadStatusText(ReadStatus status) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // A unique name: whatever stands at a fixed temporary name (a folder, another writer's file)
+    // cannot stop the write.
+    std::filesystem::path temp;
+    Fd fd(CreateTempBeside(path, temp));
     if (fd.get() < 0) {
+        return false;
+    }
+    // The new file keeps the mode of the one it replaces (a read-only file stays read-only).
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+        ::unlink(temp.c_str());
         return false;
     }
     std::size_t done = 0;

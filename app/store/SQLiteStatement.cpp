@@ -1,6 +1,6 @@
 #include "app/store/SQLiteStatement.h"
 
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <sqlite3.h>
 
@@ -27,7 +27,7 @@ int SQLiteStatement::BindText(int index, std::string_view utf8) {
 }
 
 int SQLiteStatement::BindText(int index, std::wstring_view text) {
-    return BindText(index, std::string_view(vellum::ToUtf8(text)));
+    return BindText(index, std::string_view(kw::ToUtf8(text)));
 }
 
 int SQLiteStatement::Step() {
@@ -67,8 +67,7 @@ std::wstring SQLiteStatement::ColumnWide(int index) const {
     if (!text) {
         return {};
     }
-    return vellum::FromUtf8(
-        std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(handle_, index))));
+    return kw::FromUtf8(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(handle_, index))));
 }
 
 int SQLiteStatement::Finalize() {

@@ -3,7 +3,7 @@
 #include "app/store/FileBytes.h"
 #include "app/store/XmlEncoding.h"
 #include "app/store/XmlWriter.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <mutex>
 #include <pugixml.hpp>
@@ -59,8 +59,7 @@ std::wstring ErrorName(const pugi::xml_parse_result& result, std::string_view te
 }
 
 std::wstring Quoted(std::wstring_view name, std::wstring_view value) {
-    return std::wstring(name) + L"=\"" + vellum::FromUtf8(xml::EscapeAttribute(vellum::ToUtf8(value))) +
-           L"\"";
+    return std::wstring(name) + L"=\"" + kw::FromUtf8(xml::EscapeAttribute(kw::ToUtf8(value))) + L"\"";
 }
 
 } // namespace
@@ -96,13 +95,13 @@ bool XmlDocument::SetDoc(std::wstring_view text) {
     text_.assign(text);
     std::erase(text_, L'\0');
     textStale_ = false;
-    Parse(vellum::ToUtf8(text_));
+    Parse(kw::ToUtf8(text_));
     return true;
 }
 
 const std::wstring& XmlDocument::GetDoc() const {
     if (textStale_) {
-        text_ = vellum::FromUtf8(xml::WriteDocument(impl_->doc));
+        text_ = kw::FromUtf8(xml::WriteDocument(impl_->doc));
         textStale_ = false;
     }
     return text_;
@@ -118,7 +117,8 @@ bool XmlDocument::Load(const std::filesystem::path& path, std::wstring& result, 
     const ReadStatus status = ReadFileBytes(path, kMaxFileBytes, bytes);
     if (status != ReadStatus::kOk) {
         xml::AppendLog(result, L"file_error",
-                       Quoted(L"msg", ReadStatusText(status)) + L" " + Quoted(L"filename", path.wstring()));
+                       Quoted(L"msg", ReadStatusText(status)) + L" " +
+                           Quoted(L"filename", WideFromPath(path)));
         SetDoc(L"");
         return false;
     }
@@ -126,7 +126,7 @@ bool XmlDocument::Load(const std::filesystem::path& path, std::wstring& result, 
     int found = 0;
     std::wstring text = xml::DecodeFileBytes(bytes, GetLegacyEncoding(), found, log);
     xml::AppendLog(result, L"read",
-                   Quoted(L"filename", path.wstring()) + L" length=\"" + std::to_wstring(bytes.size()) +
+                   Quoted(L"filename", WideFromPath(path)) + L" length=\"" + std::to_wstring(bytes.size()) +
                        L"\"");
     result += log;
     flags = (flags & ~(kUtf16LeFile | kUtf16BeFile | kUtf8Preamble)) | found;
@@ -150,17 +150,16 @@ bool XmlDocument::Save(const std::filesystem::path& path, std::wstring& result, 
     std::string bytes;
     std::wstring log;
     if (!xml::EncodeText(GetDoc(), encoding, flags, bytes, log)) {
-        xml::AppendLog(result, L"file_error",
-                       Quoted(L"msg", L"unknown encoding " + vellum::FromUtf8(encoding)));
+        xml::AppendLog(result, L"file_error", Quoted(L"msg", L"unknown encoding " + kw::FromUtf8(encoding)));
         return false;
     }
     if (!WriteFileAtomically(path, bytes)) {
         xml::AppendLog(result, L"file_error",
-                       Quoted(L"msg", L"cannot write") + L" " + Quoted(L"filename", path.wstring()));
+                       Quoted(L"msg", L"cannot write") + L" " + Quoted(L"filename", WideFromPath(path)));
         return false;
     }
     xml::AppendLog(result, L"write",
-                   Quoted(L"filename", path.wstring()) + L" length=\"" + std::to_wstring(bytes.size()) +
+                   Quoted(L"filename", WideFromPath(path)) + L" length=\"" + std::to_wstring(bytes.size()) +
                        L"\"");
     result += log;
     return true;
@@ -184,7 +183,7 @@ bool XmlDocument::IsWellFormed() const {
 }
 
 bool XmlDocument::FindElem(std::wstring_view name) {
-    const std::string wanted = vellum::ToUtf8(name);
+    const std::string wanted = kw::ToUtf8(name);
     pugi::xml_node node = impl_->current ? impl_->current.next_sibling() : impl_->level.first_child();
     for (; node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element && (wanted.empty() || wanted == node.name())) {
@@ -219,18 +218,18 @@ void XmlDocument::ResetPos() {
 }
 
 std::wstring XmlDocument::GetTagName() const {
-    return impl_->current ? vellum::FromUtf8(impl_->current.name()) : std::wstring();
+    return impl_->current ? kw::FromUtf8(impl_->current.name()) : std::wstring();
 }
 
 std::wstring XmlDocument::GetAttrib(std::wstring_view name) const {
     if (!impl_->current) {
         return {};
     }
-    return vellum::FromUtf8(impl_->current.attribute(vellum::ToUtf8(name).c_str()).value());
+    return kw::FromUtf8(impl_->current.attribute(kw::ToUtf8(name).c_str()).value());
 }
 
 bool XmlDocument::AddElem(std::wstring_view name) {
-    const std::string tag = vellum::ToUtf8(name);
+    const std::string tag = kw::ToUtf8(name);
     if (tag.empty()) {
         return false;
     }
@@ -246,7 +245,7 @@ bool XmlDocument::AddElem(std::wstring_view name) {
 }
 
 bool XmlDocument::SetAttrib(std::wstring_view name, std::wstring_view value) {
-    const std::string key = vellum::ToUtf8(name);
+    const std::string key = kw::ToUtf8(name);
     if (!impl_->current || key.empty()) {
         return false;
     }
@@ -254,7 +253,7 @@ bool XmlDocument::SetAttrib(std::wstring_view name, std::wstring_view value) {
     if (!attr) {
         attr = impl_->current.append_attribute(key.c_str());
     }
-    if (!attr || !attr.set_value(vellum::ToUtf8(value).c_str())) {
+    if (!attr || !attr.set_value(kw::ToUtf8(value).c_str())) {
         return false;
     }
     MarkChanged();

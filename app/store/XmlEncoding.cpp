@@ -1,7 +1,7 @@
 #include "app/store/XmlEncoding.h"
 
 #include "app/store/XmlDocument.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <algorithm>
 #include <cctype>
@@ -109,7 +109,7 @@ std::string QuotedValueAfter(std::string_view text, size_t from, std::string_vie
 }
 
 std::wstring Wide(std::string_view ascii) {
-    return vellum::FromUtf8(ascii);
+    return kw::FromUtf8(ascii);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ std::wstring DecodeFileBytes(std::string_view bytes, const std::string& legacyEn
     if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         flags |= XmlDocument::kUtf8Preamble;
         encodingName = L"UTF-8";
-        text = vellum::FromUtf8(bytes.substr(3));
+        text = kw::FromUtf8(bytes.substr(3));
     } else if (at(0) == 0xFF && at(1) == 0xFE) {
         flags |= XmlDocument::kUtf16LeFile;
         encodingName = L"UTF-16LE";
@@ -234,17 +234,17 @@ std::wstring DecodeFileBytes(std::string_view bytes, const std::string& legacyEn
             if (lossy) {
                 AppendLog(log, L"conversion_loss");
             }
-            text = vellum::FromUtf8(utf8);
+            text = kw::FromUtf8(utf8);
         }
     }
 
     if (encodingName.empty()) {
-        if (IsUtf8Name(declared) || vellum::IsValidUtf8(bytes)) {
+        if (IsUtf8Name(declared) || kw::IsValidUtf8(bytes)) {
             encodingName = L"UTF-8";
             if (declared.empty()) {
                 AppendLog(log, L"utf8_detection");
             }
-            text = vellum::FromUtf8(bytes);
+            text = kw::FromUtf8(bytes);
         } else {
             std::string utf8;
             bool lossy = false;
@@ -254,11 +254,11 @@ std::wstring DecodeFileBytes(std::string_view bytes, const std::string& legacyEn
                 if (lossy) {
                     AppendLog(log, L"conversion_loss");
                 }
-                text = vellum::FromUtf8(utf8);
+                text = kw::FromUtf8(utf8);
             } else {
                 encodingName = L"UTF-8";
                 AppendLog(log, L"conversion_loss");
-                text = vellum::FromUtf8(bytes);
+                text = kw::FromUtf8(bytes);
             }
         }
     }
@@ -279,7 +279,7 @@ bool EncodeText(std::wstring_view text, const std::string& encoding, int flags, 
         if (flags & XmlDocument::kUtf8Preamble) {
             out = "\xEF\xBB\xBF";
         }
-        out += vellum::ToUtf8(text);
+        out += kw::ToUtf8(text);
         return true;
     }
     if (IsUtf16Name(upper)) {
@@ -292,7 +292,7 @@ bool EncodeText(std::wstring_view text, const std::string& encoding, int flags, 
     }
     bool lossy = false;
     const std::string target = IconvSourceName(upper);
-    if (!Iconv(vellum::ToUtf8(text), "UTF-8", target.c_str(), "?", out, lossy)) {
+    if (!Iconv(kw::ToUtf8(text), "UTF-8", target.c_str(), "?", out, lossy)) {
         return false;
     }
     AppendLog(log, L"converted_to", L"encoding=\"" + Wide(upper) + L"\"");

@@ -1,7 +1,7 @@
 #include "app/device/hostroute/ProcessRunner.h"
+#include "base/TextConvert.h"
 #include "tests/keys/HostPlaybackFixture.h"
 #include "tests/support/TestSupport.h"
-#include "ui/framework/TextConvert.h"
 
 namespace kw::test {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(HostPlaybackTest, SwitchProfileMakesTheNewProfilesKeysWatched) {
     for (const wchar_t* param : {L"two", L"4294967298", L"-1", L"", L"2x"}) {
         store.extras[8] = {8, L"Broken", param, 11};
         functions->RunHostFunction(8);
-        EXPECT_EQ(window.switched, (std::vector<int>{2})) << "param " << vellum::ToUtf8(param);
+        EXPECT_EQ(window.switched, (std::vector<int>{2})) << "param " << kw::ToUtf8(param);
     }
 }
 
@@ -100,8 +100,8 @@ TEST(SpawnHostShell, ProgramsStartDirectlyEverythingElseThroughXdgOpen) {
     RecordingRunner runner;
     SpawnHostShell shell(runner);
     EXPECT_TRUE(shell.StartProgram(L"/bin/sh"));
-    EXPECT_TRUE(shell.StartProgram(vellum::FromUtf8(document))); // a document
-    EXPECT_TRUE(shell.StartProgram(L"-rf"));                     // no folder, not on PATH
+    EXPECT_TRUE(shell.StartProgram(kw::FromUtf8(document))); // a document
+    EXPECT_TRUE(shell.StartProgram(L"-rf"));                 // no folder, not on PATH
     EXPECT_TRUE(shell.OpenAddress(L"https://example.com/ä"));
     EXPECT_FALSE(shell.OpenAddress(L"--help"));
     EXPECT_FALSE(shell.StartProgram(L""));

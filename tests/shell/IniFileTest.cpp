@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kw {
 namespace {
@@ -41,6 +42,30 @@ TEST(IniFile, SetReplacesOrAppendsAndKeepsEverythingElse) {
     ASSERT_TRUE(back.Load(dir / "s.ini"));
     EXPECT_EQ(back.Get(L"a", L"x"), L"10");
     EXPECT_EQ(back.Get(L"c", L"w"), L"4");
+}
+
+// Saving replaces the file through a temporary one: the file keeps its permission bits, and nothing
+// standing at a temporary name stops the save or is left behind by it.
+TEST(IniFile, SaveKeepsTheModeAndNeedsNoFixedTemporaryName) {
+    test::TempDir dir;
+    const auto file = dir / "settings.ini";
+    std::filesystem::create_directory(dir / "settings.ini.tmp");
+    IniFile ini;
+    ini.Parse(L"[settings]\nLCID=1033\n");
+    ASSERT_TRUE(ini.Save(file)) << "a folder named like the old temporary file";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ini.Set(L"settings", L"LCID", L"2052");
+    ASSERT_TRUE(ini.Save(file));
+    EXPECT_EQ(test::ReadFile(file), "[settings]\nLCID=2052\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u) << "only the file and the folder that stood there before";
 }
 
 TEST(IniFile, ReadsUtf16AndUtf8WithMark) {

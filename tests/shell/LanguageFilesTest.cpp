@@ -4,7 +4,7 @@
 #include "app/device/product/DeviceCatalog.h"
 #include "app/shell/IniFile.h"
 #include "app/shell/Language.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -159,15 +159,15 @@ TEST_P(LanguageFiles, AreUtf8WithOneDialogSectionAndSortedNumericKeys) {
     const ShippedFile& file = File();
     ASSERT_FALSE(file.bytes.empty());
     EXPECT_NE(file.bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "byte-order mark";
-    EXPECT_TRUE(vellum::IsValidUtf8(file.bytes));
+    EXPECT_TRUE(kw::IsValidUtf8(file.bytes));
     ASSERT_FALSE(file.firstLines.empty());
     EXPECT_EQ(file.firstLines[0].rfind(L";", 0), 0u) << "the first line says what the file is";
     EXPECT_EQ(file.sections, std::vector<std::wstring>{kDialogSection});
 
     int previous = 0;
     for (const auto& [section, key] : file.keys) {
-        EXPECT_EQ(section, kDialogSection) << vellum::ToUtf8(key);
-        ASSERT_TRUE(IsId(key)) << "key " << vellum::ToUtf8(key);
+        EXPECT_EQ(section, kDialogSection) << kw::ToUtf8(key);
+        ASSERT_TRUE(IsId(key)) << "key " << kw::ToUtf8(key);
         const int id = std::stoi(key);
         // A repeated key would be read only once: the later text could never be shown.
         EXPECT_LT(previous, id) << "out of order or repeated: " << id;
@@ -210,8 +210,7 @@ TEST(LanguageFilePair, KeepTheSamePlaceholdersForEveryId) {
 TEST(LanguageFilePair, ChineseTextsAreWrittenInChineseCharacters) {
     for (int id : Chinese().Ids()) {
         const std::wstring text = Chinese().Text(id);
-        EXPECT_TRUE(std::any_of(text.begin(), text.end(), IsCjk))
-            << "id " << id << ": " << vellum::ToUtf8(text);
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), IsCjk)) << "id " << id << ": " << kw::ToUtf8(text);
         EXPECT_NE(text, English().Text(id)) << "id " << id << " is not translated";
     }
 }
@@ -242,14 +241,14 @@ TEST(LanguageFilePair, NameEveryLightingModeOfTheShippedModels) {
     const std::vector<KeyboardEntry> keyboards = catalog.Keyboards();
     for (const KeyboardEntry& keyboard : keyboards) {
         catalog.LoadDeviceDefinition(keyboard.device_type);
-        EXPECT_FALSE(catalog.Definition().lightModes.empty()) << vellum::ToUtf8(keyboard.name);
+        EXPECT_FALSE(catalog.Definition().lightModes.empty()) << kw::ToUtf8(keyboard.name);
         for (const LightModeEntry& mode : catalog.Definition().lightModes) {
             const std::wstring name = mode.name;
-            ASSERT_TRUE(IsId(name)) << vellum::ToUtf8(keyboard.name) << ": " << vellum::ToUtf8(name);
+            ASSERT_TRUE(IsId(name)) << kw::ToUtf8(keyboard.name) << ": " << kw::ToUtf8(name);
             EXPECT_FALSE(English().Text(std::stoi(name)).empty())
-                << vellum::ToUtf8(keyboard.name) << " " << mode.mode;
+                << kw::ToUtf8(keyboard.name) << " " << mode.mode;
             EXPECT_FALSE(Chinese().Text(std::stoi(name)).empty())
-                << vellum::ToUtf8(keyboard.name) << " " << mode.mode;
+                << kw::ToUtf8(keyboard.name) << " " << mode.mode;
         }
     }
 }
@@ -266,7 +265,7 @@ TEST(PlaceholderCheck, FindsPrintfConversionsOnly) {
         {L"%-5.2f and %u", {L"%-5.2f", L"%u"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Placeholders(c.text), c.expected) << vellum::ToUtf8(c.text);
+        EXPECT_EQ(Placeholders(c.text), c.expected) << kw::ToUtf8(c.text);
     }
 }
 

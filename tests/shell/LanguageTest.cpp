@@ -23,6 +23,12 @@ TEST_F(LanguageTest, ReadLanguageIdFollowsTheKeyRules) {
         {"stored 2052", "[settings]\nLCID=2052\n", 2052},
         {"empty value counts as absent", "[settings]\nLCID=\n", 0},
         {"text counts as absent", "[settings]\nLCID=chinese\n", 0},
+        {"leading digits count", "[settings]\nLCID= 2052x\n", 2052},
+        {"largest language id", "[settings]\nLCID=1048575\n", 1048575},
+        {"above any language id counts as absent", "[settings]\nLCID=1048576\n", 0},
+        {"beyond 32 bits counts as absent", "[settings]\nLCID=99999999999\n", 0},
+        {"beyond 64 bits counts as absent", "[settings]\nLCID=99999999999999999999999\n", 0},
+        {"negative counts as absent", "[settings]\nLCID=-2052\n", 0},
         {"no value", "[settings]\nexit_mode=1\n", 0},
         {"missing: created, 0", std::nullopt, 0},
     };

@@ -24,6 +24,25 @@ TEST_F(PathsTest, FoldersFollowTheProductNameAndXdg) {
     EXPECT_EQ(SettingsFile(), dir / "config" / "Other_Brand" / "settings.ini");
 }
 
+// File names are UTF-8 whatever the process locale: the tests run under the "C" locale, where the
+// standard library's own conversion of wide text to a path throws.
+TEST_F(PathsTest, NamesOutsideAsciiBecomeUtf8FileNames) {
+    vellum::Manager::SetDeviceName(L"\u952E\u76D8 Keywright\u2122");
+    const std::string name = "\xE9\x94\xAE\xE7\x9B\x98 Keywright\xE2\x84\xA2";
+    EXPECT_EQ(DataFolder(), dir / "data" / (name + " Files"));
+    EXPECT_EQ(SettingsFile(), dir / "config" / name / "settings.ini");
+    EXPECT_EQ(AutostartFile(), dir / "config" / "autostart" / (name + ".desktop"));
+    EXPECT_EQ(InstanceLockFile(), dir / "run" / (name + ".lock"));
+    EXPECT_EQ(ProductFile("/p", L"icon\\caf\u00E9.png"), std::filesystem::path("/p/icon/caf\xC3\xA9.png"));
+}
+
+TEST_F(PathsTest, ANamelessProductHasNoDataFolder) {
+    vellum::Manager::SetDeviceName(L"");
+    EXPECT_TRUE(DataFolder().empty());
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_TRUE(InstanceLockFile().empty());
+}
+
 TEST_F(PathsTest, RelativeOrMissingXdgValuesFallBackToHome) {
     ScopedEnv home("HOME", dir.path().string());
     ScopedEnv relative("XDG_DATA_HOME", std::string("relative/data"));

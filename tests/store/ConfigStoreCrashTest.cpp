@@ -2,7 +2,7 @@
 
 #include "tests/store/StoreTestHelpers.h"
 
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <chrono>
 #include <cstdio>
@@ -81,7 +81,7 @@ TEST(ConfigStoreCrash, KilledBulkWriterLeavesASoundFileAndWholeMacros) {
         std::vector<MacroItem> items;
         store.ListMacros(macros);
         for (const MacroRecord& macro : macros) {
-            const int expected = std::stoi(vellum::ToUtf8(macro.name.substr(2)));
+            const int expected = std::stoi(kw::ToUtf8(macro.name.substr(2)));
             const int count = store.ListMacroItems(macro.macro_id, items);
             ASSERT_TRUE(count == 0 || count == expected)
                 << "macro " << macro.macro_id << " has " << count << " of its " << expected << " events";

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace kw {
@@ -177,6 +178,27 @@ TEST(XmlDocumentFiles, MissingUnreadableAndOversizedFilesAreFileErrors) {
     }
 }
 
+// The log names the file in wide text; a name outside ASCII must not stop the load or the save.
+TEST(XmlDocumentFiles, FileNamesOutsideAsciiAreLogged) {
+    TempDir dir;
+    const std::string name = "\xE9\x94\xAE\xE7\x9B\x98 caf\xC3\xA9.xml";
+    XmlDocument doc(L"<r/>");
+    std::wstring result;
+    int flags = 0;
+    EXPECT_FALSE(doc.Load(dir / name, result, flags));
+    EXPECT_NE(result.find(L"\u952E\u76D8 caf\u00E9.xml"), std::wstring::npos);
+
+    XmlDocument saved(L"<r/>");
+    ASSERT_TRUE(saved.Save(dir / name, result, flags));
+    EXPECT_NE(result.find(L"\u952E\u76D8 caf\u00E9.xml"), std::wstring::npos);
+    ASSERT_TRUE(doc.Load(dir / name, result, flags));
+    EXPECT_NE(result.find(L"\u952E\u76D8 caf\u00E9.xml"), std::wstring::npos);
+
+    // Bytes that are not UTF-8 still give a log line.
+    EXPECT_FALSE(doc.Load(dir / "bad\xFF.xml", result, flags));
+    EXPECT_NE(result.find(L"bad\uFFFD.xml"), std::wstring::npos);
+}
+
 TEST(XmlDocumentFiles, SaveIntoAMissingFolderFails) {
     TempDir dir;
     XmlDocument doc(L"<r/>");
@@ -192,7 +214,10 @@ TEST(XmlDocumentFiles, SaveReplacesTheWholeFile) {
     XmlDocument doc(L"<r/>");
     ASSERT_TRUE(doc.Save(dir / "r.xml"));
     EXPECT_EQ(ReadFile(dir / "r.xml"), "<r/>");
-    EXPECT_FALSE(std::filesystem::exists(dir / "r.xml.tmp"));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+        1)
+        << "no temporary file is left behind";
 }
 
 } // namespace

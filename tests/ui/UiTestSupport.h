@@ -3,13 +3,13 @@
 // Fixtures shared by the VellumUI tests: an off-screen window system with a manual clock, a dialog that
 // records its notifications, and a control that records what routing hands it.
 
+#include "base/TextConvert.h"
 #include "ui/framework/Clock.h"
 #include "ui/framework/InputEvents.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MDialog.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/OffscreenWindowSystem.h"
-#include "ui/framework/TextConvert.h"
 #include "ui/framework/WindowApi.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace vellum::test {
+
+using kw::ToUtf8;
 
 class OffscreenUi : public ::testing::Test {
 protected:

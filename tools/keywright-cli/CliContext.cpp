@@ -2,8 +2,9 @@
 
 #include "app/device/product/AttributeNumbers.h"
 #include "app/shell/Paths.h"
+#include "app/shell/ProductFiles.h"
+#include "base/TextConvert.h"
 #include "ui/framework/Manager.h"
-#include "ui/framework/TextConvert.h"
 
 #include <cstdio>
 
@@ -18,13 +19,13 @@ constexpr int kDeviceTypeMax = 299;
 } // namespace
 
 std::optional<int> ParseOptionNumber(const std::string& text, int low, int high, int base) {
-    const auto value = ParseNumber(vellum::FromUtf8(text), base, low, high, NumberForm::Whole);
+    const auto value = ParseNumber(kw::FromUtf8(text), base, low, high, NumberForm::Whole);
     return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
 int RangeError(const std::string& what, int low, int high, const std::wstring& model) {
     std::fprintf(stderr, "keywright-cli: %s must be %d\u2013%d%s%s\n", what.c_str(), low, high,
-                 model.empty() ? "" : " for ", vellum::ToUtf8(model).c_str());
+                 model.empty() ? "" : " for ", kw::ToUtf8(model).c_str());
     return 2;
 }
 
@@ -54,7 +55,7 @@ bool CliContext::ParseOptions(std::vector<std::string>& args) {
             }
             const std::string& value = args[++i];
             if (arg == "--model") {
-                options_.model = vellum::FromUtf8(value);
+                options_.model = kw::FromUtf8(value);
             } else {
                 const auto type = ParseOptionNumber(value, kDeviceTypeMin, kDeviceTypeMax);
                 if (!type) {
@@ -71,12 +72,17 @@ bool CliContext::ParseOptions(std::vector<std::string>& args) {
     return true;
 }
 
-bool CliContext::LoadProduct() {
+int CliContext::LoadProduct() {
     const auto folder =
         options_.productDir.empty() ? ProgramFolder() : std::filesystem::path(options_.productDir);
-    if (const std::wstring name = DeviceCatalog::ReadSoftwareName(folder / "config.xml"); !name.empty()) {
-        vellum::Manager::SetDeviceName(name);
+    // Without a product name there is no data folder or store to work on.
+    std::string problem;
+    const std::wstring name = ReadProductName(folder, problem);
+    if (name.empty()) {
+        std::fprintf(stderr, "keywright-cli: %s\n", problem.c_str());
+        return 1;
     }
+    vellum::Manager::SetDeviceName(name);
     catalog_ = std::make_unique<DeviceCatalog>(folder, nullView_);
     catalog_->LoadProductDescription();
     int type = options_.deviceType;
@@ -87,17 +93,33 @@ bool CliContext::LoadProduct() {
             modelFound = true;
         }
     }
-    catalog_->LoadDeviceDefinition(type);
     if (!modelFound) {
         // Working on another model than the one named would touch the wrong store and keyboard.
         std::fprintf(stderr, "keywright-cli: no model '%s' in config.xml\n",
-                     vellum::ToUtf8(options_.model).c_str());
+                     kw::ToUtf8(options_.model).c_str());
+        return 2;
     }
-    return modelFound;
+    return LoadModel(type);
+}
+
+int CliContext::LoadModel(int deviceType) {
+    catalog_->LoadDeviceDefinition(deviceType);
+    const KeyboardEntry& model = catalog_->CurrentKeyboard();
+    // A device type config.xml does not list has no layout to read.
+    if (model.name.empty() && model.device_info.empty()) {
+        return 0;
+    }
+    const std::filesystem::path layout = catalog_->LayoutPath(model.device_info);
+    if (const std::string problem = ProductFileProblem(layout, L"device.info"); !problem.empty()) {
+        std::fprintf(stderr, "keywright-cli: layout file %s of model '%s': %s\n", layout.c_str(),
+                     kw::ToUtf8(model.name).c_str(), problem.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 std::string Utf8(const std::wstring& text) {
-    return vellum::ToUtf8(text);
+    return kw::ToUtf8(text);
 }
 
 std::string JsonString(const std::string& utf8) {

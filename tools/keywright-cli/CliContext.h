@@ -28,9 +28,13 @@ public:
     // False (with a message on stderr) for a malformed option.
     bool ParseOptions(std::vector<std::string>& args);
 
-    // Reads config.xml and the selected model's layout file. False (with a message on stderr) when
-    // --model names no model of config.xml.
-    bool LoadProduct();
+    // Reads config.xml and the selected model's layout file. 0 when both are there; otherwise a
+    // message on stderr and the exit code: 1 when config.xml or the model's layout file is missing
+    // or unreadable (or config.xml names no product), 2 when --model names no model of config.xml.
+    int LoadProduct();
+    // Makes `deviceType` the current model and reads its layout file: 0, or 1 with a message on
+    // stderr when config.xml lists the model but its layout file cannot be read.
+    int LoadModel(int deviceType);
 
     const CliOptions& Options() const { return options_; }
     DeviceCatalog& Catalog() { return *catalog_; }

@@ -9,8 +9,8 @@ int RunInfo(CliContext& context, const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: keywright-cli info\n");
         return 2;
     }
-    if (!context.LoadProduct()) {
-        return 2;
+    if (const int status = context.LoadProduct(); status != 0) {
+        return status;
     }
     const DeviceCatalog& catalog = context.Catalog();
     const DeviceDefinition& definition = catalog.Definition();

@@ -10,9 +10,9 @@
 #include "app/lighting/LightRows.h"
 #include "app/lighting/LightingJobs.h"
 #include "app/shell/Language.h"
+#include "base/TextConvert.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/ModelSession.h"
-#include "ui/framework/TextConvert.h"
 
 #include <cctype>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "app/device/link/SystemClock.h"
 #include "app/device/link/backends/HidapiBackend.h"
 #include "app/device/link/backends/TracingBackend.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <cstdio>
 
@@ -50,7 +50,7 @@ int LinkSession::ChooseSimulatedMode(ModeEntry& entry) const {
     if (!model.empty()) {
         deviceType = -1;
         for (const KeyboardEntry& keyboard : context_.Catalog().Keyboards()) {
-            if (vellum::ToUtf8(keyboard.name) == model || std::to_string(keyboard.device_type) == model) {
+            if (kw::ToUtf8(keyboard.name) == model || std::to_string(keyboard.device_type) == model) {
                 deviceType = keyboard.device_type;
                 break;
             }
@@ -75,8 +75,8 @@ int LinkSession::OpenConnected() {
 }
 
 int LinkSession::Open() {
-    if (!context_.LoadProduct()) {
-        return 2;
+    if (const int status = context_.LoadProduct(); status != 0) {
+        return status;
     }
     const CliOptions& options = context_.Options();
     clock_ = std::make_shared<SystemClock>();

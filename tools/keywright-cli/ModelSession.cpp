@@ -19,7 +19,9 @@ int ModelSession::Open(bool needKeyboard) {
         return LinkSession::Fail("no keyboard connected");
     }
     if (context_.Catalog().CurrentDeviceType() != link_.DeviceType()) {
-        context_.Catalog().LoadDeviceDefinition(link_.DeviceType());
+        if (const int status = context_.LoadModel(link_.DeviceType()); status != 0) {
+            return status;
+        }
     }
     ConfigStore& store = ConfigStore::Instance();
     if (!store.OpenStore(DataFolder(), link_.ModelName())) {

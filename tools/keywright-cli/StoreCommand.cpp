@@ -15,8 +15,8 @@ int RunStore(CliContext& context, const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: keywright-cli store\n");
         return 2;
     }
-    if (!context.LoadProduct()) {
-        return 2;
+    if (const int status = context.LoadProduct(); status != 0) {
+        return status;
     }
     const std::wstring& model = context.Model().name;
     const std::filesystem::path dataFolder = DataFolder();

@@ -1,12 +1,15 @@
 #include "ui/framework/FontRegistry.h"
 
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 #include "ui/framework/TextLayouts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <mutex>
 
 namespace vellum {
+
+using kw::FromUtf8;
+using kw::ToUtf8;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/framework/TextLayouts.h"
 
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <atomic>
 #include <map>
@@ -8,6 +8,8 @@
 #include <tuple>
 
 namespace vellum {
+
+using kw::ToUtf8;
 
 namespace {
 

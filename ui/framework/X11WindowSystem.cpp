@@ -1,7 +1,7 @@
 #include "ui/framework/X11WindowSystem.h"
 
+#include "base/TextConvert.h"
 #include "ui/framework/InputEvents.h"
-#include "ui/framework/TextConvert.h"
 #include "ui/framework/WindowTable.h"
 #include "ui/framework/X11Keys.h"
 
@@ -25,6 +25,8 @@
 #undef CursorShape
 
 namespace vellum {
+
+using kw::ToUtf8;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/device/link/DeviceChangeRule.h"
 
 #include "app/device/link/HidPath.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 namespace kw {
 
@@ -17,7 +17,7 @@ int MatchDeviceChange(std::vector<ModeEntry>& modes, DeviceEvent event, std::str
         if (event == DeviceEvent::Removal && !entry.connected) {
             continue;
         }
-        if (upper.find(vellum::ToUtf8(entry.hid_interface)) == std::string::npos) {
+        if (upper.find(kw::ToUtf8(entry.hid_interface)) == std::string::npos) {
             continue;
         }
         if (event == DeviceEvent::Arrival) {

@@ -3,6 +3,7 @@
 #include "app/device/product/AttributeNumbers.h"
 #include "app/device/product/LayoutReader.h"
 #include "app/store/XmlDocument.h"
+#include "base/TextConvert.h"
 
 namespace kw {
 
@@ -10,7 +11,7 @@ DeviceCatalog::DeviceCatalog(std::filesystem::path productFolder, DeviceCatalogV
     : productFolder_(std::move(productFolder)), view_(view) {}
 
 std::filesystem::path DeviceCatalog::LayoutPath(const std::wstring& deviceInfo) const {
-    return productFolder_ / "layouts" / (deviceInfo + L".xml");
+    return productFolder_ / "layouts" / PathFromWide(deviceInfo + L".xml");
 }
 
 std::wstring DeviceCatalog::ReadSoftwareName(const std::filesystem::path& configFile) {

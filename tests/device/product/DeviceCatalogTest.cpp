@@ -54,6 +54,21 @@ protected:
     DeviceCatalog Catalog() { return DeviceCatalog(dir.path(), view); }
 };
 
+// Layout names and product folders outside ASCII are UTF-8 file names (the tests run under the "C"
+// locale, where the standard library's conversion of wide text to a path throws).
+TEST_F(DeviceCatalogTest, LayoutNamesOutsideAsciiAreFound) {
+    const std::string folder = "\xE9\x94\xAE\xE7\x9B\x98"; // 键盘
+    std::string config = kConfig;
+    config.replace(config.find("board_b"), 7, "\xE5\xB8\x83\xE5\xB1\x80 b"); // 布局 b
+    Write(folder + "/config.xml", config);
+    Write(folder + "/layouts/\xE5\xB8\x83\xE5\xB1\x80 b.xml", kLayoutB);
+    DeviceCatalog catalog(dir / folder, view);
+    catalog.LoadProductDescription();
+    EXPECT_EQ(catalog.LayoutPath(L"\u5E03\u5C40 b"),
+              dir / folder / "layouts" / "\xE5\xB8\x83\xE5\xB1\x80 b.xml");
+    EXPECT_EQ(catalog.Definition().keys.size(), 2u);
+}
+
 TEST_F(DeviceCatalogTest, ReadsModelsModesAndSoftware) {
     Write("config.xml", kConfig);
     Write("layouts/board_b.xml", kLayoutB);

@@ -3,7 +3,7 @@
 // Records every effect of loading product and layout files as one line of text.
 
 #include "app/device/product/DeviceCatalogView.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +55,7 @@ public:
 
 private:
     void Add(std::string call) { calls.push_back(std::move(call)); }
-    static std::string U(const std::wstring& s) { return vellum::ToUtf8(s); }
+    static std::string U(const std::wstring& s) { return kw::ToUtf8(s); }
     static std::string N(int n) { return std::to_string(n); }
 };
 

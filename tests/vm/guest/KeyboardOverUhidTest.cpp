@@ -13,6 +13,7 @@
 #include "app/device/protocol/KeyDownload.h"
 #include "app/device/protocol/LightCommands.h"
 #include "app/device/protocol/LightFrame.h"
+#include "base/TextConvert.h"
 #include "tests/device/link/LinkRig.h"
 #include "tests/device/product/RecordingCatalogView.h"
 #include "tests/device/protocol/CommandRig.h"
@@ -20,7 +21,6 @@
 #include "tests/vm/guest/PhysInterfaceBackend.h"
 #include "tests/vm/guest/UeventRelay.h"
 #include "tests/vm/guest/UhidKeyboard.h"
-#include "ui/framework/TextConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -380,7 +380,7 @@ TEST_F(KeyboardOverUhid, HotPlugThroughTheDeviceMonitorPostsArrivalAndRemovalJob
     };
 
     const ModeEntry& cable = ModeOf(201, 0);
-    const std::string pattern = UpperCaseAscii(vellum::ToUtf8(cable.hid_interface));
+    const std::string pattern = UpperCaseAscii(kw::ToUtf8(cable.hid_interface));
     auto keyboard = Plug(cable, "hotplug");
     ASSERT_TRUE(keyboard);
     ASSERT_TRUE(waitFor(DeviceEvent::Arrival, pattern))

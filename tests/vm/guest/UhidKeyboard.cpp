@@ -1,7 +1,7 @@
 #include "tests/vm/guest/UhidKeyboard.h"
 
 #include "app/device/link/HidPath.h"
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@ namespace kw::vmtest {
 namespace {
 
 int InterfaceNumberOf(const std::wstring& pattern) {
-    const std::string upper = UpperCaseAscii(vellum::ToUtf8(pattern));
+    const std::string upper = UpperCaseAscii(kw::ToUtf8(pattern));
     const size_t at = upper.find("&MI_");
     if (at == std::string::npos || at + 6 > upper.size()) {
         return -1;
@@ -82,7 +82,7 @@ bool UhidKeyboard::Add(int number, std::vector<uint8_t> descriptor, bool seconda
         });
     }
     UhidDescription description;
-    description.name = vellum::ToUtf8(entry_.product_name.empty() ? L"KW keyboard" : entry_.product_name);
+    description.name = kw::ToUtf8(entry_.product_name.empty() ? L"KW keyboard" : entry_.product_name);
     description.phys = Phys(number);
     description.bus = number < 0 ? 0x05 : 0x03; // Bluetooth, USB
     description.vid = static_cast<uint16_t>(entry_.vid);

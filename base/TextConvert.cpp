@@ -1,8 +1,8 @@
-#include "ui/framework/TextConvert.h"
+#include "base/TextConvert.h"
 
 #include <cstdint>
 
-namespace vellum {
+namespace kw {
 
 namespace {
 
@@ -111,4 +111,12 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-} // namespace vellum
+std::filesystem::path PathFromWide(std::wstring_view text) {
+    return std::filesystem::path(ToUtf8(text));
+}
+
+std::wstring WideFromPath(const std::filesystem::path& path) {
+    return FromUtf8(path.native());
+}
+
+} // namespace kw

@@ -1,0 +1,45 @@
+# The program's libraries below the user interface must not reach the UI library: a tool or benchmark
+# built on them would load X11, Cairo and Pango for nothing. kw_check_ui_free() walks every link
+# dependency of the given targets (private ones included) and stops the configuration with the chain
+# that leads to the UI library.
+
+function(kw_check_ui_free ui_target)
+    foreach(start ${ARGN})
+        if(NOT TARGET ${start})
+            message(FATAL_ERROR "kw_check_ui_free: no target '${start}'")
+        endif()
+        set(seen "")
+        set(queue ${start})
+        set(chain_${start} "${start}")
+        while(queue)
+            list(POP_FRONT queue current)
+            if(current IN_LIST seen OR NOT TARGET ${current})
+                continue()
+            endif()
+            list(APPEND seen ${current})
+            set(deps "")
+            foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+                get_target_property(value ${current} ${property})
+                if(value)
+                    list(APPEND deps ${value})
+                endif()
+            endforeach()
+            foreach(dep ${deps})
+                # A static library's private dependencies appear as $<LINK_ONLY:...>; entries that
+                # name the directory a dependency was added from start with "::@".
+                string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+                if(dep MATCHES "^\\$<" OR dep MATCHES "^::@")
+                    continue()
+                endif()
+                if(NOT DEFINED chain_${dep})
+                    set(chain_${dep} "${chain_${current}} -> ${dep}")
+                endif()
+                if(dep STREQUAL ui_target)
+                    message(FATAL_ERROR "${start} must not link the UI library (${chain_${dep}}). "
+                                        "Text conversion and other UI-free helpers live in base/.")
+                endif()
+                list(APPEND queue ${dep})
+            endforeach()
+        endwhile()
+    endforeach()
+endfunction()
