@@ -294,6 +294,7 @@ TEST(DeviceLink, StalledWriteDoesNotHoldTheWorker) {
     auto keyboard = rig.Connect(Cable101());
     keyboard->StallWrites(true);
     HandlerLog log(rig.link);
+    RegisterFactoryReset(rig.link, rig.manager, *rig.clock); // job 10 writes, the others are logged
     rig.link.PostJob(10);
     rig.link.PostJob(5);
     rig.link.RunPass(); // the reset's write fails after the bound
