@@ -17,7 +17,6 @@
 #include "tests/device/product/RecordingCatalogView.h"
 #include "tests/device/protocol/CommandRig.h"
 #include "tests/vm/guest/KernelNodes.h"
-#include "tests/vm/guest/PhysInterfaceBackend.h"
 #include "tests/vm/guest/UeventRelay.h"
 #include "tests/vm/guest/UhidKeyboard.h"
 #include "ui/framework/TextConvert.h"
@@ -145,8 +144,7 @@ protected:
     test::RecordingCatalogView view;
     DeviceCatalog catalog{ProductFolder(), view};
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
-    HidDeviceManager manager{std::make_shared<PhysInterfaceBackend>(std::make_shared<HidapiBackend>()),
-                             clock};
+    HidDeviceManager manager{std::make_shared<HidapiBackend>(), clock};
     test::RecordingWindow window;
     DeviceLink link{manager, *clock, window};
 };
@@ -346,25 +344,16 @@ TEST_F(KeyboardOverUhid, HotPlugThroughTheDeviceMonitorPostsArrivalAndRemovalJob
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<DeviceEvent, std::string>> events;
-    std::map<std::string, std::string> paths; // native node → path with its interface number
     std::vector<ModeEntry> modes = catalog.Modes();
     std::vector<int> jobs; // what the device-change rule makes of each event
     UdevDeviceMonitor monitor;
     ASSERT_TRUE(monitor.Start([&](DeviceEvent event, const std::string& path) {
         std::lock_guard lock(mutex);
-        const std::string native = NativePathOf(path);
-        std::string named = event == DeviceEvent::Arrival ? WithPhysInterfaceNumber(path) : paths[native];
-        if (event == DeviceEvent::Arrival) {
-            paths[native] = named;
-        }
-        if (named.empty()) {
-            named = path;
-        }
-        events.emplace_back(event, named);
-        if (const int job = MatchDeviceChange(modes, event, named)) {
+        events.emplace_back(event, path);
+        if (const int job = MatchDeviceChange(modes, event, path)) {
             jobs.push_back(job);
         }
-        link.OnDeviceChange(event, named);
+        link.OnDeviceChange(event, path);
         changed.notify_all();
     }));
     auto waitFor = [&](DeviceEvent event, const std::string& pattern) {
