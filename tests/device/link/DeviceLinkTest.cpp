@@ -363,5 +363,36 @@ TEST(CThreadBasic, RunsUntilStoppedAndCanStartAgain) {
     counter.Stop();
 }
 
+TEST(CThreadBasic, StopFromTwoThreadsAtOnceJoinsOnce) {
+    // Run blocks until released, so that both stoppers are waiting for the thread at once.
+    struct Blocked : CThreadBasic {
+        ~Blocked() override { Stop(); }
+        void Run() override {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        std::promise<void> entered;
+        std::promise<void> release;
+    } worker;
+    std::future<void> entered = worker.entered.get_future();
+    ASSERT_TRUE(worker.Start());
+    entered.wait();
+    std::atomic<int> stopped{0};
+    std::thread first([&] {
+        worker.Stop();
+        ++stopped;
+    });
+    std::thread second([&] {
+        worker.Stop();
+        ++stopped;
+    });
+    std::this_thread::sleep_for(50ms); // both stoppers reach the join
+    worker.release.set_value();
+    first.join();
+    second.join();
+    EXPECT_EQ(stopped.load(), 2);
+    EXPECT_FALSE(worker.IsRunning());
+}
+
 } // namespace
 } // namespace kw::test
