@@ -137,7 +137,9 @@ TEST(CommandProtocol, JobsSendTheFramesOfTheirFamilyAndConnection) {
         EXPECT_EQ(state.factoryResets, c.resets) << c.name;
         EXPECT_EQ(state.undecoded, 0) << c.name;
         if (c.job == 10) {
-            EXPECT_EQ(rig.window.Count("refresh-after-reset"), c.deviceType < 300 ? 1 : 0) << c.name;
+            EXPECT_EQ(rig.window.Count("refresh-after-reset"),
+                      FamilyOf(c.deviceType) != ProtocolFamily::None ? 1 : 0)
+                << c.name;
             EXPECT_EQ(rig.window.Count("close-wait"), 1) << c.name;
         }
     }
