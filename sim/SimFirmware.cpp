@@ -1,5 +1,7 @@
 #include "sim/SimFirmware.h"
 
+#include "app/device/link/CommandFrames.h"
+
 #include <algorithm>
 
 namespace kw {
@@ -21,7 +23,7 @@ template <size_t N> void CopyPart(std::span<const uint8_t> r, size_t from, std::
 
 } // namespace
 
-SimFirmware::SimFirmware(int deviceType) : familyB_(deviceType > 200 && deviceType < 300) {}
+SimFirmware::SimFirmware(int deviceType) : familyB_(IsFamilyB(deviceType)) {}
 
 void SimFirmware::FactoryReset() {
     const uint16_t version = state_.version;

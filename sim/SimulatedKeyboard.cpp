@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace kw {
 
@@ -321,10 +322,17 @@ int SimulatedKeyboard::Write(size_t index, uint64_t generation, std::span<const 
         if (failFrom_ > 0 && writesSeen_ >= failFrom_ && writesSeen_ - failFrom_ < failCount_) {
             return -1;
         }
+        // A cancel that came before this write began is meant for it: a stalled write ends at once.
+        if (std::exchange(cancelPending_, false) && stallWrites_) {
+            return -1;
+        }
         const uint64_t cancels = cancelCount_;
         stallLifted_.wait(lock, [&] {
             return !stallWrites_ || !plugged_ || generation != generation_ || cancelCount_ != cancels;
         });
+        if (cancelCount_ != cancels) {
+            cancelPending_ = false; // used up by this write
+        }
         if (!plugged_ || generation != generation_ || cancelCount_ != cancels) {
             return -1;
         }
@@ -344,6 +352,7 @@ void SimulatedKeyboard::Cancel() {
     {
         std::lock_guard lock(mutex_);
         ++cancelCount_;
+        cancelPending_ = true;
     }
     stallLifted_.notify_all();
 }

@@ -101,6 +101,7 @@ private:
     bool plugged_ = false;
     uint64_t generation_ = 0;
     uint64_t cancelCount_ = 0;
+    bool cancelPending_ = false; // a cancel no write has taken yet
     bool noAnswer_ = false;
     bool emptyAnswer_ = false;
     int shortAnswer_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The macro queue of the device link: the worker pass plays its front entry with the player set
-// through DeviceLink::SetMacroPlayer and removes it afterwards.
+// The macro queue of the device link, as the main window hands it to the key handler: the worker
+// pass plays its front entry with the player set through DeviceLink::SetMacroPlayer and removes it
+// afterwards, so a macro stays queued while it plays.
 
 #include "app/device/link/DeviceLink.h"
 #include "app/keys/MacroQueue.h"

@@ -1,21 +1,15 @@
 #include "app/lighting/LightRows.h"
 
+#include "app/device/link/CommandFrames.h"
+
 namespace kw {
 
-namespace {
-
-bool DirectionPair(int deviceType) {
-    return deviceType >= 200 && deviceType <= 299;
-}
-
-} // namespace
-
 int LeftDirection(int deviceType) {
-    return DirectionPair(deviceType) ? 1 : 0;
+    return NumbersDirectionsFromOne(deviceType) ? 1 : 0;
 }
 
 int RightDirection(int deviceType) {
-    return DirectionPair(deviceType) ? 2 : 1;
+    return NumbersDirectionsFromOne(deviceType) ? 2 : 1;
 }
 
 bool CreateLightRows(ConfigStore& store, int profile, const DeviceDefinition& layout, int deviceType) {
@@ -30,7 +24,7 @@ bool CreateLightRows(ConfigStore& store, int profile, const DeviceDefinition& la
         row.config_func = entry.attribute;
         row.brightness = layout.defaultBrightness;
         row.speed = layout.defaultSpeed;
-        row.direction = DirectionPair(deviceType) ? 2 : 0;
+        row.direction = NumbersDirectionsFromOne(deviceType) ? 2 : 0;
         row.colorful = 1;
         row.colorindex = 0;
         row.color_value = 255;

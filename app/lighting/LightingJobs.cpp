@@ -1,6 +1,7 @@
 #include "app/lighting/LightingJobs.h"
 
 #include "app/device/protocol/KeyColourDownload.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 #include "app/device/protocol/MusicLevel.h"
 
 namespace kw {
@@ -24,10 +25,8 @@ bool LightingJobs::SendLighting(int deviceType) {
     if (!store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row)) {
         return false;
     }
-    bool modeSent = state_.modeSent.load();
-    const bool sent = LightCommands(hid_).SendLightMode(deviceType, row, state_.selector.load(), modeSent);
-    state_.modeSent.store(modeSent);
-    return sent;
+    const auto protocol = KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_);
+    return protocol && protocol->SendLightMode(row, state_.selector.load(), state_.modeSent);
 }
 
 bool LightingJobs::SendKeyColours(int deviceType) {
@@ -56,7 +55,7 @@ FrameStreamer::Outcome LightingJobs::StreamFrame() {
 }
 
 bool LightingJobs::SelectCustomLight(int deviceType) {
-    if (deviceType >= 200) {
+    if (!HasCustomLightChannel(deviceType)) {
         return false;
     }
     LightRecord row;
@@ -64,7 +63,8 @@ bool LightingJobs::SelectCustomLight(int deviceType) {
         return false;
     }
     const int selector = state_.selector.load();
-    const bool sent = LightCommands(hid_).SelectCustomLight(deviceType, row, selector);
+    const bool sent =
+        KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_)->SelectCustomLight(row, selector);
     view_.ResetAllItemsColor(0);
     std::vector<KeyLightRecord> colours;
     store_.ListKeyLights(KeyColourDownload::kLightSet + selector, colours);

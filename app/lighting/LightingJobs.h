@@ -10,7 +10,6 @@
 #include "app/device/link/DeviceLink.h"
 #include "app/device/protocol/FrameStreamer.h"
 #include "app/device/protocol/KeyColourView.h"
-#include "app/device/protocol/LightCommands.h"
 #include "app/lighting/LightingState.h"
 #include "app/store/ConfigStore.h"
 

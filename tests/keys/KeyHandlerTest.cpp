@@ -17,13 +17,14 @@ TEST_F(HostPlaybackTest, ApplyProfileReleasesRestartsAndLoadsTheCurrentLayer) {
 
     EXPECT_EQ(Frames(), kReleaseAll);
     const auto calls = filter->Calls();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].code, kFilterSetKeys);
-    EXPECT_EQ(calls[0].input, std::vector<uint8_t>(256, 0));
-    EXPECT_EQ(calls[1].code, kFilterSetKeys);
-    EXPECT_EQ(calls[1].input, HidUsbFilter::FilterMonitor::BuildKeyList({4, 0xE1}));
-    EXPECT_EQ(calls[2].code, kFilterPrepare);
-    EXPECT_EQ(calls[3].code, kFilterActivate);
+    // The list cleared, the new list, then activated (kFilterPrepare asks nothing of the backend).
+    using Verb = InMemoryFilterBackend::Verb;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].verb, Verb::Watch);
+    EXPECT_TRUE(calls[0].keys.empty());
+    EXPECT_EQ(calls[1].verb, Verb::Watch);
+    EXPECT_EQ(calls[1].keys, (std::vector<int>{4, 0xE1}));
+    EXPECT_EQ(calls[2].verb, Verb::Activate);
     EXPECT_TRUE(monitor->IsListening());
     EXPECT_EQ(filter->WatchedKeys(), (std::vector<int>{4, 0xE1}));
     EXPECT_TRUE(handler->MappedFunction(4).has_value());

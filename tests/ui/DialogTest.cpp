@@ -444,5 +444,38 @@ TEST_F(Dialogs, PrivateFontsAndInstalledFacesAreFound) {
     EXPECT_EQ(pm.FindTempFont(L"Body"), L"");
 }
 
+TEST(KeyState, AGenericModifierStaysDownWhileEitherSideIsHeld) {
+    struct Modifier {
+        UINT generic, left, right;
+        unsigned value; // CurrentModifierValue with it held alone
+    };
+    struct Step {
+        bool left; // else the right one
+        bool down;
+        bool genericDown;
+    };
+    const Step steps[] = {
+        {true, true, true},    // left down
+        {false, true, true},   // right down too
+        {true, false, true},   // left up: the right one still holds it
+        {false, false, false}, // right up
+        {false, true, true},   // right alone
+        {false, false, false},
+    };
+    for (const Modifier m : {Modifier{VK_SHIFT, VK_LSHIFT, VK_RSHIFT, kModShift},
+                             Modifier{VK_CONTROL, VK_LCONTROL, VK_RCONTROL, kModCtrl},
+                             Modifier{VK_MENU, VK_LMENU, VK_RMENU, kModAlt}}) {
+        ResetKeyState();
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            DeliverKey(0, steps[i].left ? m.left : m.right, steps[i].down);
+            EXPECT_EQ(IsKeyDown(m.generic), steps[i].genericDown)
+                << "modifier " << m.generic << " step " << i;
+            EXPECT_EQ(CurrentModifierValue(), steps[i].genericDown ? m.value : kModNone)
+                << "modifier " << m.generic << " step " << i;
+        }
+    }
+    ResetKeyState();
+}
+
 } // namespace
 } // namespace vellum::test

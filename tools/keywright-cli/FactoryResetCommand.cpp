@@ -1,7 +1,7 @@
 // keywright-cli factory-reset --yes: restores the keyboard's factory settings (device job 10's
 // frames for the keyboard's protocol family and connection).
 
-#include "app/device/link/DeviceCommands.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/LinkSession.h"
 
@@ -22,8 +22,8 @@ int RunFactoryReset(CliContext& context, const std::vector<std::string>& args) {
         return LinkSession::Fail("device type " + std::to_string(session.DeviceType()) +
                                  " has no factory reset");
     }
-    DeviceCommands commands(session.Manager(), session.Clock());
-    if (!commands.FactoryReset(session.DeviceType())) {
+    if (!KeyboardProtocol::ForDeviceType(session.DeviceType(), session.Manager(), session.Clock())
+             ->FactoryReset()) {
         return LinkSession::Fail("transfer failed: the reset did not reach the keyboard");
     }
     const int kind = session.Link().ConnectionKind();

@@ -139,12 +139,14 @@ void DeliverWheel(HWND hwnd, int delta, CPoint client) {
 void DeliverKey(HWND hwnd, UINT vk, bool down, wchar_t ch) {
     const bool wasDown = IsKeyDown(vk);
     SetKey(vk, down);
-    if (vk == VK_LSHIFT || vk == VK_RSHIFT) {
-        SetKey(VK_SHIFT, down);
-    } else if (vk == VK_LCONTROL || vk == VK_RCONTROL) {
-        SetKey(VK_CONTROL, down);
-    } else if (vk == VK_LMENU || vk == VK_RMENU) {
-        SetKey(VK_MENU, down);
+    // A generic modifier is down while either of its two keys is: releasing one Shift leaves Shift
+    // held when the other one is.
+    for (const auto [generic, left, right] : {std::array<UINT, 3>{VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
+                                              std::array<UINT, 3>{VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                                              std::array<UINT, 3>{VK_MENU, VK_LMENU, VK_RMENU}}) {
+        if (vk == left || vk == right) {
+            SetKey(generic, IsKeyDown(left) || IsKeyDown(right));
+        }
     }
     const WindowRecord r = WindowTable::Get().Copy(hwnd);
     if (!r.hwnd || !r.enabled || r.destroying) {

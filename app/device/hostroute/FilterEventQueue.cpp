@@ -2,7 +2,7 @@
 
 namespace kw {
 
-void FilterEventQueue::Push(const FilterEntry& event) {
+void FilterEventQueue::Push(const FilterKeyEvent& event) {
     {
         std::lock_guard lock(mutex_);
         if (events_.size() >= kCapacity)
@@ -12,7 +12,7 @@ void FilterEventQueue::Push(const FilterEntry& event) {
     changed_.notify_one();
 }
 
-bool FilterEventQueue::Wait(FilterEntry& event) {
+bool FilterEventQueue::Wait(FilterKeyEvent& event) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return cancelled_ || !events_.empty(); });
     if (cancelled_) {

@@ -14,9 +14,9 @@ namespace kw {
 class FilterEventQueue {
 public:
     // Drops the oldest event when `capacity` events wait already.
-    void Push(const FilterEntry& event);
+    void Push(const FilterKeyEvent& event);
     // Waits for an event or a cancel; false on cancel.
-    bool Wait(FilterEntry& event);
+    bool Wait(FilterKeyEvent& event);
     void Cancel();
     void Clear();
     size_t Size() const;
@@ -26,7 +26,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<FilterEntry> events_;
+    std::deque<FilterKeyEvent> events_;
     bool cancelled_ = false;
 };
 

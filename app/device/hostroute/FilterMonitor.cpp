@@ -16,13 +16,18 @@ bool FilterMonitor::Open() {
     return backend_ && backend_->Open();
 }
 
-void FilterMonitor::AddProxy(std::unique_ptr<IMonitorProxy> proxy) {
+void FilterMonitor::AddProxy(std::shared_ptr<IMonitorProxy> proxy) {
     std::lock_guard lock(mutex_);
     for (const auto& listener : listeners_) {
         if (listener->SameAs(*proxy))
             return;
     }
     listeners_.push_back(std::move(proxy));
+}
+
+void FilterMonitor::RemoveProxy(const IMonitorProxy& proxy) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(listeners_, [&](const auto& listener) { return listener->SameAs(proxy); });
 }
 
 size_t FilterMonitor::ListenerCount() const {
@@ -36,7 +41,7 @@ void FilterMonitor::Stop() {
         return;
     registeredId_ = 0;
     if (backend_)
-        backend_->Cancel();
+        backend_->Stop();
     {
         std::lock_guard lock(sleepMutex_);
         sleepWake_.notify_all();
@@ -63,14 +68,9 @@ void FilterMonitor::Listen(uint64_t id) {
             std::lock_guard lock(mutex_);
             haveListeners = !listeners_.empty();
         }
-        FilterEntry event{};
-        if (haveListeners && backend_ && backend_->WaitEvent(event)) {
-            const int code = event[0] | (event[1] << 8);
-            std::lock_guard lock(mutex_);
-            for (const auto& listener : listeners_) {
-                if (listener->OnKey(event[2], code, (event[3] & 1) != 0) != 0)
-                    break;
-            }
+        FilterKeyEvent event;
+        if (haveListeners && backend_ && backend_->NextEvent(event)) {
+            Dispatch(event);
             continue;
         }
         // No event: wait 10 ms, or less when stopped.
@@ -80,9 +80,21 @@ void FilterMonitor::Listen(uint64_t id) {
     }
 }
 
+void FilterMonitor::Dispatch(const FilterKeyEvent& event) {
+    std::vector<std::shared_ptr<IMonitorProxy>> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        listeners = listeners_;
+    }
+    for (const auto& listener : listeners) {
+        if (listener->OnKey(event.usagePage, event.code, event.pressed) != 0)
+            break;
+    }
+}
+
 bool FilterMonitor::ClearKeys() {
     const std::vector<uint8_t> zeros(256, 0);
-    return backend_ && backend_->Control(kFilterSetKeys, zeros);
+    return Control(kFilterSetKeys, zeros);
 }
 
 std::vector<uint8_t> FilterMonitor::BuildKeyList(const std::vector<int>& codes) {
@@ -98,12 +110,37 @@ std::vector<uint8_t> FilterMonitor::BuildKeyList(const std::vector<int>& codes) 
     return list;
 }
 
+std::vector<int> FilterMonitor::KeysOfList(std::span<const uint8_t> list) {
+    std::vector<int> codes;
+    for (size_t at = 0; at + kFilterEntrySize <= list.size(); at += kFilterEntrySize) {
+        const int key = list[at] | (list[at + 1] << 8);
+        if (key != 0 && (list[at + 3] & 2) != 0)
+            codes.push_back(key);
+    }
+    return codes;
+}
+
 bool FilterMonitor::SetKeys(const std::vector<int>& codes) {
-    return backend_ && backend_->Control(kFilterSetKeys, BuildKeyList(codes));
+    return Control(kFilterSetKeys, BuildKeyList(codes));
 }
 
 bool FilterMonitor::SendControl(uint32_t code) {
-    return backend_ && backend_->Control(code, {});
+    return Control(code, {});
+}
+
+bool FilterMonitor::Control(uint32_t code, std::span<const uint8_t> input) {
+    if (!backend_)
+        return false;
+    switch (code) {
+    case kFilterSetKeys:
+        return backend_->WatchKeys(KeysOfList(input));
+    case kFilterPrepare:
+        return true; // the backends take a list as a whole: nothing to prepare
+    case kFilterActivate:
+        return backend_->Activate();
+    default:
+        return false;
+    }
 }
 
 } // namespace kw::HidUsbFilter

@@ -1,26 +1,21 @@
 #pragma once
 
-// The key filter below FilterMonitor: it is told which keys to watch, holds their presses and
-// releases back from the system, and reports them. Implementations: evdev (grabs the configured
-// keyboard), and an in-memory one for tests and the demonstration mode.
+// The key filter below FilterMonitor: told which keys to watch, it holds their presses and
+// releases back from the system and reports them. Implementations: evdev (grabs the configured
+// keyboard), and an in-memory one for tests and the demonstration mode. The filter driver's control
+// codes and frames belong to FilterMonitor; a backend offers plain verbs.
 
-#include <array>
-#include <cstdint>
-#include <span>
+#include <vector>
 
 namespace kw {
 
-// Filter control codes.
-inline constexpr uint32_t kFilterSetKeys = 0x22A000;   // input: the key list (entries of 4 bytes)
-inline constexpr uint32_t kFilterPrepare = 0x226008;   // sent after a new list
-inline constexpr uint32_t kFilterActivate = 0x22600C;  // sent right after kFilterPrepare
-inline constexpr uint32_t kFilterWaitEvent = 0x226044; // output: one key event
-
-inline constexpr size_t kFilterMaxKeys = 256;
-inline constexpr size_t kFilterEntrySize = 4;
-// Key list entry and key event: bytes 0-1 the key code (low byte first), byte 2 the usage page
-// (7), byte 3 flags (2 in a list entry; bit 0 set for a press in an event).
-using FilterEntry = std::array<uint8_t, kFilterEntrySize>;
+// A press or release of a watched key: the keyboard's key code and its usage page (7, keyboard).
+struct FilterKeyEvent {
+    int code = 0;
+    int usagePage = 7;
+    bool pressed = false;
+    bool operator==(const FilterKeyEvent&) const = default;
+};
 
 class KeyFilterBackend {
 public:
@@ -28,12 +23,14 @@ public:
 
     virtual bool Open() = 0;
     virtual void Close() = 0;
-    // A control call without output (kFilterSetKeys, kFilterPrepare, kFilterActivate).
-    virtual bool Control(uint32_t code, std::span<const uint8_t> input) = 0;
-    // Waits for the next key event (kFilterWaitEvent); false when cancelled or failed.
-    virtual bool WaitEvent(FilterEntry& event) = 0;
-    // Ends a pending WaitEvent at once; when none is pending, the next one returns at once.
-    virtual void Cancel() = 0;
+    // From now on exactly the keys with these codes are held back and reported (empty: none).
+    virtual bool WatchKeys(const std::vector<int>& codes) = 0;
+    // The key list is complete: keyboards plugged in since Open are taken as well.
+    virtual bool Activate() = 0;
+    // Waits for the next event of a watched key; false when stopped or failed.
+    virtual bool NextEvent(FilterKeyEvent& event) = 0;
+    // Ends a pending NextEvent at once; when none is pending, the next one returns at once.
+    virtual void Stop() = 0;
 };
 
 } // namespace kw

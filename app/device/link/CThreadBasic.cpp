@@ -7,22 +7,37 @@ CThreadBasic::~CThreadBasic() {
 }
 
 bool CThreadBasic::Start() {
-    std::lock_guard lock(mutex_);
-    if (running_ || thread_.joinable()) {
-        return false;
+    std::lock_guard joinLock(joinMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (running_) {
+            return false;
+        }
     }
+    if (thread_.joinable()) {
+        thread_.join(); // stopped from its own Run()
+    }
+    std::lock_guard lock(mutex_);
     running_ = true;
     thread_ = std::thread([this] { Loop(); });
+    threadId_ = thread_.get_id();
     return true;
 }
 
 void CThreadBasic::Stop() {
+    bool fromThread = false;
     {
         std::lock_guard lock(mutex_);
         running_ = false;
+        fromThread = threadId_ == std::this_thread::get_id();
     }
     wake_.notify_all();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+    if (fromThread) {
+        return; // called from Run(): the thread ends after it; the next Stop or Start joins it
+    }
+    // One caller joins; another one waits here until the thread is gone.
+    std::lock_guard joinLock(joinMutex_);
+    if (thread_.joinable()) {
         thread_.join();
     }
 }

@@ -19,7 +19,8 @@ public:
 
     // Starts the thread; false when it already runs.
     bool Start();
-    // Ends the thread after its current Run() and waits for it. Safe to call more than once.
+    // Ends the thread after its current Run() and waits for it. Safe to call more than once and
+    // from several threads at once; called from Run() it does not wait.
     void Stop();
     bool IsRunning() const;
 
@@ -35,7 +36,9 @@ private:
     std::condition_variable wake_;
     bool running_ = false;
     std::chrono::milliseconds interval_{16};
+    std::mutex joinMutex_; // held while the thread is started or joined (taken before mutex_)
     std::thread thread_;
+    std::thread::id threadId_;
 };
 
 } // namespace kw

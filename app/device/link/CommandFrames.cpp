@@ -4,11 +4,34 @@
 
 namespace kw {
 
+namespace {
+
+constexpr int kLastFamilyA = 200;
+constexpr int kLastFamilyB = 299;
+
+} // namespace
+
+bool IsFamilyA(int deviceType) {
+    return deviceType <= kLastFamilyA;
+}
+
+bool IsFamilyB(int deviceType) {
+    return deviceType > kLastFamilyA && deviceType <= kLastFamilyB;
+}
+
+bool HasCustomLightChannel(int deviceType) {
+    return deviceType < kLastFamilyA;
+}
+
+bool NumbersDirectionsFromOne(int deviceType) {
+    return deviceType >= kLastFamilyA && deviceType <= kLastFamilyB;
+}
+
 ProtocolFamily FamilyOf(int deviceType) {
-    if (deviceType <= 200) {
+    if (IsFamilyA(deviceType)) {
         return ProtocolFamily::A;
     }
-    if (deviceType <= 299) {
+    if (IsFamilyB(deviceType)) {
         return ProtocolFamily::B;
     }
     return ProtocolFamily::None;

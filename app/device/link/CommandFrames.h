@@ -19,6 +19,15 @@ namespace kw {
 enum class ProtocolFamily { A, B, None };
 ProtocolFamily FamilyOf(int deviceType);
 
+// The device-type ranges the program tells apart; every comparison of a device type is one of these.
+bool IsFamilyA(int deviceType); // up to 200
+bool IsFamilyB(int deviceType); // 201 to 299
+// Below 200 (family A without type 200 itself): the keyboard takes the custom-light selection from
+// the user-interface thread and the light frames of the music and screen modes.
+bool HasCustomLightChannel(int deviceType);
+// 200 to 299: lighting directions are numbered 1 (left) and 2 (right) instead of 0 and 1.
+bool NumbersDirectionsFromOne(int deviceType);
+
 constexpr uint8_t kFeatureReportId = 7;
 constexpr uint8_t kOutputReportId = 0;
 constexpr uint8_t kWirelessHeader[4] = {0xBB, 0xAA, 0x99, 0x88};

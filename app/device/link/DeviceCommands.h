@@ -1,7 +1,6 @@
 #pragma once
 
-// The commands of the device queries and the factory reset, sent through the transport with the
-// pacing of their protocol family.
+// The device queries: the slot table and the firmware version.
 
 #include "app/device/link/CommandFrames.h"
 #include "app/device/link/HidDeviceManager.h"
@@ -22,11 +21,6 @@ public:
     // False when no answer came.
     bool QuerySlots(SlotTable& table);
     bool ReadVersion(int& version) { return hid_.ReadVersion(version); }
-
-    // Restores the factory settings with the frames of `deviceType`'s family; on a family-B keyboard
-    // reached without a cable, with the two wireless frames 1.6 s apart. False when a frame could
-    // not be sent or the family has no reset.
-    bool FactoryReset(int deviceType);
 
 private:
     HidDeviceManager& hid_;

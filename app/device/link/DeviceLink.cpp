@@ -91,7 +91,7 @@ void DeviceLink::RunPass() {
             std::lock_guard lock(handlersMutex_);
             streamer = frameStreamer_;
         }
-        if (streamer && deviceType_.load() < 200 && window_.LightingPageShown()) {
+        if (streamer && HasCustomLightChannel(deviceType_.load()) && window_.LightingPageShown()) {
             streamer();
         }
     }
@@ -135,7 +135,7 @@ void DeviceLink::RunDeviceJob(int code) {
     case kJobNothing:
         return;
     case kJobFactoryReset:
-        commands_.FactoryReset(context.deviceType);
+        Dispatch(code, context); // the frames of the keyboard's family (RegisterFactoryReset)
         if (context.family != ProtocolFamily::None) {
             window_.RefreshAfterReset();
         }

@@ -1,5 +1,6 @@
 #include "app/device/link/HidPath.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace kw {
@@ -39,6 +40,22 @@ std::string UpperCaseAscii(std::string_view text) {
 
 bool IsSecondaryInterfacePath(std::string_view path) {
     return UpperCaseAscii(path).find("&MI_03") != std::string::npos;
+}
+
+int InterfaceNumberFromPhys(std::string_view phys) {
+    constexpr std::string_view kMarker = "/input";
+    const size_t at = phys.rfind(kMarker);
+    if (at == std::string_view::npos) {
+        return -1;
+    }
+    const std::string_view digits = phys.substr(at + kMarker.size());
+    int number = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < 0 ||
+        number > 0xFF) {
+        return -1;
+    }
+    return number;
 }
 
 } // namespace kw

@@ -24,4 +24,9 @@ std::string UpperCaseAscii(std::string_view text);
 // True when the upper-cased path names interface 3, the streaming interface.
 bool IsSecondaryInterfacePath(std::string_view path);
 
+// The interface number a HID device's physical path (HID_PHYS) ends with: "usb-…-1/input3" → 3.
+// Devices without a USB interface above them (uhid) carry their number only there. -1 when the
+// path does not end in "/input" and a number from 0 to 255.
+int InterfaceNumberFromPhys(std::string_view phys);
+
 } // namespace kw

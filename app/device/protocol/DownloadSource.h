@@ -7,9 +7,13 @@
 #include "app/store/MacroItem.h"
 #include "app/store/MacroRecord.h"
 
+#include <functional>
 #include <vector>
 
 namespace kw {
+
+// The HID keyboard usage of a Windows virtual key, 0 when it has none.
+using VirtualKeyUsage = std::function<int(int vk)>;
 
 // KeyFunction::macro_type values a download tells apart (0: no function).
 constexpr int kFunctionDisabled = 1;

@@ -1,22 +1,13 @@
 #include "app/device/protocol/KeyDownload.h"
 
-#include "app/device/link/CommandFrames.h"
-#include "app/device/protocol/KeyDownloadA.h"
-#include "app/device/protocol/KeyDownloadB.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 
 namespace kw {
 
 bool KeyDownload::Run(int deviceType, DownloadSource& source, const std::map<int, int>& matrixIndex) {
-    switch (FamilyOf(deviceType)) {
-    case ProtocolFamily::A:
-        return KeyDownloadA(hid_, clock_, source).Run(matrixIndex);
-    case ProtocolFamily::B:
-        KeyDownloadB(hid_, clock_, source).Run();
-        return true;
-    case ProtocolFamily::None:
-        break;
-    }
-    return false;
+    const std::unique_ptr<KeyboardProtocol> protocol =
+        KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_);
+    return protocol && protocol->DownloadKeys(source, matrixIndex);
 }
 
 void KeyDownload::Register(DeviceLink& link, std::function<std::unique_ptr<DownloadSource>()> source,

@@ -108,7 +108,8 @@ bool KeyDownloadA::Run(const std::map<int, int>& matrixIndex) {
         MacroRecord macro; // a missing macro is played once
         source_.Macro(function.macro_value, macro);
         const std::vector<uint8_t> payload =
-            MacroSlotPayload(macro, source_.MacroItems(function.macro_value), source_);
+            MacroSlotPayload(macro, source_.MacroItems(function.macro_value),
+                             [this](int vk) { return source_.UsageOfVirtualKey(vk); });
         clock_.Sleep(kSlotPause);
         if (!WriteMacroSlot(slot, payload)) {
             return false; // the keyboard keeps the parts that arrived

@@ -34,7 +34,9 @@ FeatureReport KeyDownloadB::KeySlotFrame(int slot, const KeyFunction* function) 
     return MakeFeatureCommand(0xFA, {0x01, Low(slot), key, 0x01, value, 0x01});
 }
 
-ShortcutBlock KeyDownloadB::BuildShortcutBlock(int key, int slot, int type, int value) {
+ShortcutBlock KeyDownloadB::BuildShortcutBlock(int key, int slot, int type, int value,
+                                               const MacroRecord* macro, const std::vector<MacroItem>& items,
+                                               const VirtualKeyUsage& usageOf) {
     ShortcutBlock block{};
     block[0] = 1;
     block[1] = Low(slot);
@@ -52,17 +54,15 @@ ShortcutBlock KeyDownloadB::BuildShortcutBlock(int key, int slot, int type, int 
             add(event.usage, event.press ? 0x01 : 0x81);
         }
     } else if (type == kFunctionMacro) {
-        MacroRecord macro;
-        if (source_.Macro(value, macro)) {
+        if (macro) {
             block[2] = Low(key);
-            block[3] = Low(macro.play_times);
+            block[3] = Low(macro->play_times);
         }
-        for (const MacroItem& item : source_.MacroItems(value)) {
+        for (const MacroItem& item : items) {
             if (item.type != kMacroItemPress && item.type != kMacroItemRelease) {
                 continue; // delays, mouse events and the like stay on the host
             }
-            add(Low(source_.UsageOfVirtualKey(item.value)),
-                EncodeDelay(item.type == kMacroItemRelease, item.delay_time));
+            add(Low(usageOf(item.value)), EncodeDelay(item.type == kMacroItemRelease, item.delay_time));
         }
     }
     return block;
@@ -83,9 +83,19 @@ bool KeyDownloadB::SetKeySlot(int slot, const KeyFunction* function) {
 }
 
 bool KeyDownloadB::WriteShortcutSlot(int key, int slot, int type, int value) {
+    MacroRecord macro;
+    bool macroFound = false;
+    std::vector<MacroItem> items;
+    if (type == kFunctionMacro) {
+        macroFound = source_.Macro(value, macro);
+        items = source_.MacroItems(value);
+    }
+    const ShortcutBlock block =
+        BuildShortcutBlock(key, slot, type, value, macroFound ? &macro : nullptr, items,
+                           [this](int vk) { return source_.UsageOfVirtualKey(vk); });
     clock_.Sleep(kSlotPause);
     bool all = true;
-    for (const FeatureReport& frame : ShortcutFrames(BuildShortcutBlock(key, slot, type, value))) {
+    for (const FeatureReport& frame : ShortcutFrames(block)) {
         all = hid_.SendFeatureDelayed(frame) && all;
     }
     return all;

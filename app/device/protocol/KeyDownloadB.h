@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kw {
 
@@ -30,9 +31,12 @@ public:
 
     // 07 FA 01 slot key 01 value 01 for `function` (null: the slot is freed with key and value 0).
     static FeatureReport KeySlotFrame(int slot, const KeyFunction* function);
-    // The 168-byte block of a shortcut slot: type 7 a preset, type 3 a macro, any other type only
-    // the header (a free slot).
-    ShortcutBlock BuildShortcutBlock(int key, int slot, int type, int value);
+    // The 168-byte block of a shortcut slot: type 7 preset `value`, type 3 a macro (`macro` null
+    // when its record is missing: the header then keeps key and play count 0, the events are still
+    // filled from `items`), any other type only the header (a free slot).
+    static ShortcutBlock BuildShortcutBlock(int key, int slot, int type, int value, const MacroRecord* macro,
+                                            const std::vector<MacroItem>& items,
+                                            const VirtualKeyUsage& usageOf);
     // The 28 reports that carry a shortcut block: 07 F1 + bytes 0-5, then 07 00 + 6 bytes each.
     static std::array<FeatureReport, 28> ShortcutFrames(const ShortcutBlock& block);
 

@@ -53,29 +53,4 @@ OutputReport LightCommands::SetLightParams(const LightRecord& row) {
         0x89, {0x00, Byte(flags), Byte(colour), Byte(colour >> 8), Byte(colour >> 16), Byte(row.brightness)});
 }
 
-bool LightCommands::SendLightMode(int deviceType, const LightRecord& row, int selector, bool& modeSent) {
-    switch (FamilyOf(deviceType)) {
-    case ProtocolFamily::B:
-        if (hid_.ConnectionKind() == 0) {
-            return hid_.SendFeatureDelayed(SetLightModeWired(row, selector));
-        }
-        return hid_.WriteReport64(SetLightModeWireless(row, selector));
-    case ProtocolFamily::A: {
-        const bool sent = hid_.WriteReport(modeSent ? SetLightParams(row) : SetLightModeA(row));
-        modeSent = true;
-        return sent;
-    }
-    case ProtocolFamily::None:
-        break;
-    }
-    return false;
-}
-
-bool LightCommands::SelectCustomLight(int deviceType, const LightRecord& row, int selector) {
-    if (deviceType >= 200) {
-        return false;
-    }
-    return hid_.SendFeatureDelayedEx(SelectCustomLightFrame(row, selector));
-}
-
 } // namespace kw

@@ -7,7 +7,7 @@
 namespace kw {
 
 std::vector<uint8_t> MacroSlotPayload(const MacroRecord& macro, const std::vector<MacroItem>& items,
-                                      DownloadSource& source) {
+                                      const VirtualKeyUsage& usageOf) {
     std::vector<uint8_t> payload(3 + 3 * items.size(), 0);
     payload[0] = static_cast<uint8_t>(std::clamp(macro.play_times, 1, 255));
     payload[1] = static_cast<uint8_t>(items.size() & 0xFF);
@@ -20,7 +20,7 @@ std::vector<uint8_t> MacroSlotPayload(const MacroRecord& macro, const std::vecto
         const int delay = std::clamp(item.delay_time, 0, 0x7FFF);
         const auto low = static_cast<uint8_t>(delay & 0xFF);
         const auto high = static_cast<uint8_t>(delay >> 8);
-        payload[at++] = static_cast<uint8_t>(source.UsageOfVirtualKey(item.value) & 0xFF);
+        payload[at++] = static_cast<uint8_t>(usageOf(item.value) & 0xFF);
         if (item.type == kMacroItemPress) {
             payload[at++] = low;
             payload[at++] = high | 0x80;

@@ -15,7 +15,7 @@
 namespace kw {
 
 std::vector<uint8_t> MacroSlotPayload(const MacroRecord& macro, const std::vector<MacroItem>& items,
-                                      DownloadSource& source);
+                                      const VirtualKeyUsage& usageOf);
 
 // The payload of preset shortcut `value`; a value outside 1-15 gives a count of 4 and 12 zero bytes.
 std::vector<uint8_t> ShortcutSlotPayload(int value);

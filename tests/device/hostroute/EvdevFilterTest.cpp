@@ -23,21 +23,21 @@ TEST(EvdevFilter, WatchedKeysAreReportedWithTheKeyboardsCodes) {
         int code;
         int value;
         bool reported;
-        FilterEntry entry;
+        FilterKeyEvent entry;
     };
     const Case cases[] = {
-        {KEY_A, 1, true, {4, 0, 7, 1}},
-        {KEY_A, 0, true, {4, 0, 7, 0}},
-        {KEY_A, 2, true, {4, 0, 7, 1}}, // an autorepeat is held back, not passed on
-        {KEY_LEFTSHIFT, 1, true, {0xE1, 0, 7, 1}},
-        {KEY_VOLUMEUP, 1, true, {234, 0, 7, 1}},
+        {KEY_A, 1, true, {4, 7, true}},
+        {KEY_A, 0, true, {4, 7, false}},
+        {KEY_A, 2, true, {4, 7, true}}, // an autorepeat is held back, not passed on
+        {KEY_LEFTSHIFT, 1, true, {0xE1, 7, true}},
+        {KEY_VOLUMEUP, 1, true, {234, 7, true}},
         {KEY_B, 1, false, {}},
         {KEY_RIGHTSHIFT, 1, false, {}},
         {BTN_LEFT, 1, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        FilterEntry entry{};
+        FilterKeyEvent entry;
         EXPECT_EQ(EvdevFilterBackend::IsReported(watched, c.code, c.value, entry), c.reported);
         if (c.reported) {
             EXPECT_EQ(entry, c.entry);
@@ -72,30 +72,33 @@ TEST(EvdevFilter, AKeyPressedThroughTheCloneIsReleasedThereAfterTheListChanges) 
     std::bitset<KEY_CNT> heldInClone;
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
-        FilterEntry entry{};
+        FilterKeyEvent entry;
         EXPECT_EQ(EvdevFilterBackend::RouteKey(*steps[i].watched, heldInClone, steps[i].code, steps[i].value,
                                                entry),
                   steps[i].reported);
     }
     EXPECT_TRUE(heldInClone.none());
-    FilterEntry entry{};
+    FilterKeyEvent entry;
     EXPECT_FALSE(EvdevFilterBackend::RouteKey(aAndB, heldInClone, KEY_CNT, 1, entry));
     EXPECT_FALSE(EvdevFilterBackend::RouteKey(aAndB, heldInClone, -1, 1, entry));
 }
 
-TEST(EvdevFilter, KeyListSetsTheWatchedKeysAndCancelEndsAWait) {
-    EvdevFilterBackend backend({{0x1209, 0x0001}});
-    EXPECT_TRUE(backend.Control(kFilterSetKeys, HidUsbFilter::FilterMonitor::BuildKeyList({4})));
-    EXPECT_TRUE(backend.Control(kFilterPrepare, {}));
-    EXPECT_TRUE(backend.Control(kFilterActivate, {}));
-    EXPECT_FALSE(backend.Control(0x123456, {}));
-    std::thread canceller([&backend] {
+TEST(EvdevFilter, KeyListSetsTheWatchedKeysAndStopEndsAWait) {
+    auto owned =
+        std::make_unique<EvdevFilterBackend>(std::vector<EvdevFilterBackend::DeviceId>{{0x1209, 0x0001}});
+    EvdevFilterBackend& backend = *owned;
+    HidUsbFilter::FilterMonitor monitor(std::move(owned));
+    EXPECT_TRUE(monitor.SetKeys({4}));
+    EXPECT_TRUE(monitor.SendControl(kFilterPrepare));
+    EXPECT_TRUE(monitor.SendControl(kFilterActivate));
+    EXPECT_FALSE(monitor.SendControl(0x123456));
+    std::thread stopper([&backend] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        backend.Cancel();
+        backend.Stop();
     });
-    FilterEntry event{};
-    EXPECT_FALSE(backend.WaitEvent(event));
-    canceller.join();
+    FilterKeyEvent event;
+    EXPECT_FALSE(backend.NextEvent(event));
+    stopper.join();
 }
 
 TEST(EvdevFilter, NoNodesForAKeyboardThatIsNotThere) {
@@ -129,7 +132,7 @@ TEST(EvdevFilterDevice, GrabsTheKeyboardAndReportsWatchedKeys) {
 
     EvdevFilterBackend backend({{0x1209, 0x7A7A}});
     ASSERT_TRUE(backend.Open());
-    backend.Control(kFilterSetKeys, HidUsbFilter::FilterMonitor::BuildKeyList({4}));
+    backend.WatchKeys({4});
     auto emit = [fd](int type, int code, int value) {
         input_event event{};
         event.type = static_cast<__u16>(type);
@@ -139,9 +142,9 @@ TEST(EvdevFilterDevice, GrabsTheKeyboardAndReportsWatchedKeys) {
     };
     emit(EV_KEY, KEY_A, 1);
     emit(EV_SYN, SYN_REPORT, 0);
-    FilterEntry event{};
-    ASSERT_TRUE(backend.WaitEvent(event));
-    EXPECT_EQ(event, (FilterEntry{4, 0, 7, 1}));
+    FilterKeyEvent event;
+    ASSERT_TRUE(backend.NextEvent(event));
+    EXPECT_EQ(event, (FilterKeyEvent{4, 7, true}));
     backend.Close();
     ::ioctl(fd, UI_DEV_DESTROY);
     ::close(fd);

@@ -63,11 +63,13 @@ TEST_F(FilterMonitorTest, KeyListHoldsAtMost256EntriesOfFourBytes) {
     EXPECT_EQ((std::vector<uint8_t>(list.begin(), list.begin() + 4)), (std::vector<uint8_t>{1, 0, 7, 2}));
     EXPECT_EQ((std::vector<uint8_t>(list.end() - 4, list.end())), (std::vector<uint8_t>{0, 1, 7, 2}));
 
+    EXPECT_EQ(FilterMonitor::KeysOfList(list), std::vector<int>(codes.begin(), codes.begin() + 256));
+
     ASSERT_TRUE(monitor->SetKeys(codes));
     const auto calls = filter->Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].code, kFilterSetKeys);
-    EXPECT_EQ(calls[0].input, list);
+    EXPECT_EQ(calls[0].verb, InMemoryFilterBackend::Verb::Watch);
+    EXPECT_EQ(calls[0].keys, FilterMonitor::KeysOfList(list));
     EXPECT_EQ(filter->WatchedKeys().size(), 256u);
 }
 
@@ -83,8 +85,8 @@ TEST_F(FilterMonitorTest, ClearKeysSends256Zeros) {
     ASSERT_TRUE(monitor->ClearKeys());
     const auto calls = filter->Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].code, kFilterSetKeys);
-    EXPECT_EQ(calls[1].input, std::vector<uint8_t>(256, 0));
+    EXPECT_EQ(calls[1].verb, InMemoryFilterBackend::Verb::Watch);
+    EXPECT_TRUE(calls[1].keys.empty());
     EXPECT_TRUE(filter->WatchedKeys().empty());
 }
 
@@ -120,6 +122,32 @@ TEST_F(FilterMonitorTest, EventsGoToListenersInOrderUntilOneTakesIt) {
     EXPECT_EQ(first.Events(), (std::vector<std::array<int, 3>>{{7, 4, 1}, {7, 0xE1, 0}}));
     EXPECT_EQ(second.Events(), (std::vector<std::array<int, 3>>{{7, 4, 1}}));
     EXPECT_EQ(filter->PassedOn(), 1);
+}
+
+TEST_F(FilterMonitorTest, AListenerMayRemoveItselfAndAddAnotherWhileHandlingAnEvent) {
+    Recorder next;
+    struct HandsOver {
+        int OnKey(int, int, bool) {
+            ++calls;
+            monitor->RemoveListener(this, &HandsOver::OnKey);
+            monitor->AddListener(next, &Recorder::OnKey);
+            return 0;
+        }
+        FilterMonitor* monitor;
+        Recorder* next;
+        std::atomic<int> calls{0};
+    } first{monitor.get(), &next};
+    monitor->AddListener(&first, &HandsOver::OnKey);
+    monitor->SetKeys({4});
+    monitor->Start();
+    filter->Inject(4, true);
+    filter->Inject(4, false);
+    ASSERT_TRUE(next.WaitFor(1)) << "the listener thread is stuck in the first listener";
+    monitor->Stop();
+    EXPECT_EQ(first.calls.load(), 1);
+    // The press went to the list as it was; the release to the list as the first listener left it.
+    EXPECT_EQ(next.Events(), (std::vector<std::array<int, 3>>{{7, 4, 0}}));
+    EXPECT_EQ(monitor->ListenerCount(), 1u);
 }
 
 TEST_F(FilterMonitorTest, StopWhileWaitingReturnsAtOnce) {
@@ -162,7 +190,8 @@ TEST_F(FilterMonitorTest, FailingControlCallsAreReported) {
     filter->SetControlFails(true);
     EXPECT_FALSE(monitor->SetKeys({4}));
     EXPECT_FALSE(monitor->ClearKeys());
-    EXPECT_FALSE(monitor->SendControl(kFilterPrepare));
+    EXPECT_FALSE(monitor->SendControl(kFilterActivate));
+    EXPECT_FALSE(monitor->SendControl(0x123456)) << "no such control code";
 }
 
 } // namespace

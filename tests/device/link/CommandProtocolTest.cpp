@@ -25,16 +25,30 @@ std::vector<uint8_t> Padded(const Frame& frame) {
     return bytes;
 }
 
-TEST(CommandProtocol, FamilyFollowsTheDeviceType) {
+TEST(CommandProtocol, FamilyAndRangesFollowTheDeviceType) {
     struct Case {
         int deviceType;
         ProtocolFamily family;
+        bool customLight; // below 200
+        bool fromOne;     // 200 to 299
     };
-    for (const Case c :
-         {Case{0, ProtocolFamily::A}, Case{101, ProtocolFamily::A}, Case{200, ProtocolFamily::A},
-          Case{201, ProtocolFamily::B}, Case{299, ProtocolFamily::B}, Case{300, ProtocolFamily::None},
-          Case{1000, ProtocolFamily::None}}) {
+    const Case cases[] = {
+        {0, ProtocolFamily::A, true, false},       {101, ProtocolFamily::A, true, false},
+        {199, ProtocolFamily::A, true, false},     {200, ProtocolFamily::A, false, true},
+        {201, ProtocolFamily::B, false, true},     {299, ProtocolFamily::B, false, true},
+        {300, ProtocolFamily::None, false, false}, {1000, ProtocolFamily::None, false, false},
+    };
+    HidDeviceManager manager(std::make_shared<SimulatedHid>(std::make_shared<VirtualClock>()),
+                             std::make_shared<VirtualClock>());
+    VirtualClock clock;
+    for (const Case& c : cases) {
         EXPECT_EQ(FamilyOf(c.deviceType), c.family) << c.deviceType;
+        EXPECT_EQ(IsFamilyA(c.deviceType), c.family == ProtocolFamily::A) << c.deviceType;
+        EXPECT_EQ(IsFamilyB(c.deviceType), c.family == ProtocolFamily::B) << c.deviceType;
+        EXPECT_EQ(HasCustomLightChannel(c.deviceType), c.customLight) << c.deviceType;
+        EXPECT_EQ(NumbersDirectionsFromOne(c.deviceType), c.fromOne) << c.deviceType;
+        const auto protocol = KeyboardProtocol::ForDeviceType(c.deviceType, manager, clock);
+        EXPECT_EQ(protocol ? protocol->Family() : ProtocolFamily::None, c.family) << c.deviceType;
     }
 }
 
@@ -123,7 +137,9 @@ TEST(CommandProtocol, JobsSendTheFramesOfTheirFamilyAndConnection) {
         EXPECT_EQ(state.factoryResets, c.resets) << c.name;
         EXPECT_EQ(state.undecoded, 0) << c.name;
         if (c.job == 10) {
-            EXPECT_EQ(rig.window.Count("refresh-after-reset"), c.deviceType < 300 ? 1 : 0) << c.name;
+            EXPECT_EQ(rig.window.Count("refresh-after-reset"),
+                      FamilyOf(c.deviceType) != ProtocolFamily::None ? 1 : 0)
+                << c.name;
             EXPECT_EQ(rig.window.Count("close-wait"), 1) << c.name;
         }
     }
@@ -140,7 +156,7 @@ TEST(CommandProtocol, FactoryResetClearsWhatTheKeyboardHeld) {
     SlotTable read{};
     ASSERT_TRUE(commands.QuerySlots(read));
     EXPECT_EQ(read, table);
-    ASSERT_TRUE(commands.FactoryReset(201));
+    ASSERT_TRUE(KeyboardProtocol::ForDeviceType(201, rig.manager, *rig.clock)->FactoryReset());
     ASSERT_TRUE(commands.QuerySlots(read));
     EXPECT_EQ(read, SlotTable{}) << "all slots free";
 }

@@ -294,6 +294,7 @@ TEST(DeviceLink, StalledWriteDoesNotHoldTheWorker) {
     auto keyboard = rig.Connect(Cable101());
     keyboard->StallWrites(true);
     HandlerLog log(rig.link);
+    RegisterFactoryReset(rig.link, rig.manager, *rig.clock); // job 10 writes, the others are logged
     rig.link.PostJob(10);
     rig.link.PostJob(5);
     rig.link.RunPass(); // the reset's write fails after the bound
@@ -360,6 +361,37 @@ TEST(CThreadBasic, RunsUntilStoppedAndCanStartAgain) {
     ASSERT_TRUE(counter.Start());
     counter.WaitFor(5);
     counter.Stop();
+}
+
+TEST(CThreadBasic, StopFromTwoThreadsAtOnceJoinsOnce) {
+    // Run blocks until released, so that both stoppers are waiting for the thread at once.
+    struct Blocked : CThreadBasic {
+        ~Blocked() override { Stop(); }
+        void Run() override {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        std::promise<void> entered;
+        std::promise<void> release;
+    } worker;
+    std::future<void> entered = worker.entered.get_future();
+    ASSERT_TRUE(worker.Start());
+    entered.wait();
+    std::atomic<int> stopped{0};
+    std::thread first([&] {
+        worker.Stop();
+        ++stopped;
+    });
+    std::thread second([&] {
+        worker.Stop();
+        ++stopped;
+    });
+    std::this_thread::sleep_for(50ms); // both stoppers reach the join
+    worker.release.set_value();
+    first.join();
+    second.join();
+    EXPECT_EQ(stopped.load(), 2);
+    EXPECT_FALSE(worker.IsRunning());
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <hidapi/hidapi.h>
 
+#include <cerrno>
+#include <poll.h>
+
 #include <gtest/gtest.h>
 
 namespace kw {
@@ -112,6 +115,56 @@ TEST(UdevDeviceMonitor, HidIdParsing) {
     }
 }
 
+TEST(HidPath, InterfaceNumberFromThePhysicalPath) {
+    struct Case {
+        const char* phys;
+        int number;
+    };
+    const Case cases[] = {
+        {"usb-0000:00:14.0-1/input3", 3},
+        {"keywright-vm/input0", 0},
+        {"uhid/input02", 2},
+        {"a/input1/input255", 255},
+        {"usb-0000:00:14.0-1/input256", -1}, // beyond an interface number
+        {"usb-0000:00:14.0-1/input", -1},
+        {"usb-0000:00:14.0-1/input3x", -1},
+        {"usb-0000:00:14.0-1/input-1", -1},
+        {"input3", -1},            // no path before it
+        {"aa:bb:cc:dd:ee:ff", -1}, // Bluetooth: an address
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InterfaceNumberFromPhys(c.phys), c.number) << c.phys;
+    }
+}
+
+TEST(UdevDeviceMonitor, OnlyAnInterruptedPollIsRetried) {
+    using Outcome = UdevDeviceMonitor::PollOutcome;
+    struct Case {
+        const char* name;
+        int result;
+        int error;
+        short monitor;
+        short stop;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"interrupted", -1, EINTR, 0, 0, Outcome::Retry},
+        {"bad descriptor", -1, EBADF, 0, 0, Outcome::Failed},
+        {"out of memory", -1, ENOMEM, 0, 0, Outcome::Failed},
+        {"invalid", -1, EINVAL, 0, 0, Outcome::Failed},
+        {"monitor closed under it", 1, 0, POLLNVAL, 0, Outcome::Failed},
+        {"monitor error", 1, 0, POLLERR, 0, Outcome::Failed},
+        {"monitor hung up", 1, 0, POLLHUP, 0, Outcome::Failed},
+        {"an event", 1, 0, POLLIN, 0, Outcome::Receive},
+        {"stop asked", 1, 0, 0, POLLIN, Outcome::Stopped},
+        {"stop asked with an event waiting", 2, 0, POLLIN, POLLIN, Outcome::Stopped},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UdevDeviceMonitor::AfterPoll(c.result, c.error, c.monitor, c.stop), c.outcome) << c.name;
+    }
+}
+
 TEST(UdevDeviceMonitor, StartsAndStopsCleanly) {
     // Containers may have no udev netlink socket: then Start fails; either way Stop returns at once
     // and may be repeated.
@@ -120,6 +173,7 @@ TEST(UdevDeviceMonitor, StartsAndStopsCleanly) {
     if (started) {
         EXPECT_FALSE(monitor.Start([](DeviceEvent, const std::string&) {})) << "already running";
     }
+    EXPECT_FALSE(monitor.Failed());
     monitor.Stop();
     monitor.Stop();
     EXPECT_EQ(monitor.Start([](DeviceEvent, const std::string&) {}), started) << "restartable";

@@ -7,6 +7,7 @@
 #include "app/device/link/HidDeviceManager.h"
 #include "app/device/link/VirtualClock.h"
 #include "app/device/link/WorkerWindow.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 #include "sim/SimulatedHid.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ struct LinkRig {
             manager.AddKnown(Known(entry));
         }
         link.SetModes(std::move(modes));
+        RegisterFactoryReset(link, manager, *clock); // as the program wires job 10
     }
 
     // From now on, plugging and unplugging posts jobs as the device monitor does.

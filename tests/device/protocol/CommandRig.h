@@ -3,7 +3,9 @@
 // The download and lighting command tests' rig: a simulated keyboard on the link with a virtual
 // clock, a download source held in memory, and the keyboard's reports decoded into commands.
 
+#include "app/device/link/CommandFrames.h"
 #include "app/device/protocol/DownloadSource.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 #include "sim/SimCommandLog.h"
 #include "tests/device/link/LinkRig.h"
 
@@ -74,9 +76,7 @@ struct CommandRig : LinkRig {
         keyboard = Connect(entry);
         keyboard->ClearReports();
     }
-    SimCommandLog Log() const {
-        return DecodeSimReports(keyboard->Reports(), entry_.device_type > 200 && entry_.device_type < 300);
-    }
+    SimCommandLog Log() const { return DecodeSimReports(keyboard->Reports(), IsFamilyB(entry_.device_type)); }
     // Runs one job through the worker pass.
     void RunJob(int code) {
         link.PostJob(code);
@@ -85,6 +85,10 @@ struct CommandRig : LinkRig {
         }
     }
     long long NowMs() const { return clock->Now().count() / 1000; }
+    // The protocol of the plugged keyboard's device type.
+    std::unique_ptr<KeyboardProtocol> Protocol() {
+        return KeyboardProtocol::ForDeviceType(entry_.device_type, manager, *clock);
+    }
 
     ModeEntry entry_;
     std::shared_ptr<SimulatedKeyboard> keyboard;

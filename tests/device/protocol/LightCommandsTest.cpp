@@ -1,8 +1,8 @@
 // Lighting mode commands of both families (job 7) and the custom set selection, byte for byte
 // against the simulated keyboard's decoded records.
 
-#include "app/device/protocol/LightCommands.h"
 #include "app/device/protocol/InMemoryKeyColourView.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 #include "app/lighting/LightingJobs.h"
 #include "tests/device/protocol/CommandRig.h"
 #include "tests/support/TestSupport.h"
@@ -73,8 +73,8 @@ TEST(LightCommands, SetLightModeWiredAfter16Ms) {
         SCOPED_TRACE(c.name);
         rig.keyboard->ClearReports();
         const long long start = rig.NowMs();
-        bool modeSent = true;
-        EXPECT_TRUE(LightCommands(rig.manager).SendLightMode(201, c.row, c.selector, modeSent));
+        std::atomic<bool> modeSent{true};
+        EXPECT_TRUE(rig.Protocol()->SendLightMode(c.row, c.selector, modeSent));
         const SimCommandLog log = rig.Log();
         ASSERT_EQ(log.lightModesB.size(), 1u);
         EXPECT_FALSE(log.lightModesB[0].wireless);
@@ -90,8 +90,8 @@ TEST(LightCommands, SetLightModeWirelessWithoutPause) {
         SCOPED_TRACE(c.name);
         rig.keyboard->ClearReports();
         const long long start = rig.NowMs();
-        bool modeSent = true;
-        EXPECT_TRUE(LightCommands(rig.manager).SendLightMode(201, c.row, c.selector, modeSent));
+        std::atomic<bool> modeSent{true};
+        EXPECT_TRUE(rig.Protocol()->SendLightMode(c.row, c.selector, modeSent));
         const std::vector<SimReport> reports = rig.keyboard->Reports();
         ASSERT_EQ(reports.size(), 1u);
         Bytes expected(65, 0);
@@ -120,14 +120,19 @@ TEST(LightCommands, SelectCustomLightOnFamilyA) {
         SCOPED_TRACE(c.name);
         rig.keyboard->ClearReports();
         const long long start = rig.NowMs();
-        EXPECT_TRUE(LightCommands(rig.manager).SelectCustomLight(101, c.row, c.selector));
+        EXPECT_TRUE(rig.Protocol()->SelectCustomLight(c.row, c.selector));
         const SimCommandLog log = rig.Log();
         ASSERT_EQ(log.customLights.size(), 1u);
         EXPECT_EQ(Bytes(log.customLights[0].bytes.begin(), log.customLights[0].bytes.end()),
                   c.selectCustomLight);
         EXPECT_EQ(Ms(log.customLights[0].time) - start, 16);
     }
-    EXPECT_FALSE(LightCommands(rig.manager).SelectCustomLight(200, kModeCases[0].row, 0));
+    rig.keyboard->ClearReports();
+    EXPECT_FALSE(KeyboardProtocol::ForDeviceType(200, rig.manager, *rig.clock)
+                     ->SelectCustomLight(kModeCases[0].row, 0));
+    EXPECT_FALSE(KeyboardProtocol::ForDeviceType(201, rig.manager, *rig.clock)
+                     ->SelectCustomLight(kModeCases[0].row, 0));
+    EXPECT_TRUE(rig.Log().customLights.empty());
 }
 
 // Job 7 and the custom set through the lighting jobs, reading the rows of a real store.
@@ -181,6 +186,25 @@ TEST_F(LightingJobTest, FamilyASendsTheModeFirstThenTheParameters) {
     EXPECT_TRUE(log.lightModesA[0].time < log.lightParams[0].time);
     EXPECT_TRUE(state.modeSent.load());
     EXPECT_EQ(rig->window.Count("close-wait"), 3);
+}
+
+TEST_F(LightingJobTest, AModeSelectedWhileTheParametersTravelIsSentByTheNextJob) {
+    Use(Cable101());
+    AddRow(Row(4, 3, 3, 0, 1));
+    state.selectedMode = 4;
+    state.modeSent = true; // the parameters follow
+    // The light page selects a mode (and clears the flag) while job 7's report is on its way.
+    rig->keyboard->SetUnplugRequest([this] { state.modeSent = false; });
+    rig->keyboard->UnplugAfterReports(1);
+    rig->RunJob(kJobDownloadLighting);
+    EXPECT_FALSE(state.modeSent.load()) << "the page's clear survives the job";
+
+    rig->RunJob(kJobDownloadLighting);
+    const SimCommandLog log = rig->Log();
+    ASSERT_EQ(log.lightParams.size(), 1u);
+    ASSERT_EQ(log.lightModesA.size(), 1u) << "the newly selected mode itself goes out";
+    EXPECT_TRUE(log.lightParams[0].time <= log.lightModesA[0].time);
+    EXPECT_TRUE(state.modeSent.load());
 }
 
 TEST_F(LightingJobTest, NothingIsSentWithoutARowOrForDeviceTypesFrom300) {

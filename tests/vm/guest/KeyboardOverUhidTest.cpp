@@ -11,14 +11,13 @@
 #include "app/device/protocol/FrameStreamer.h"
 #include "app/device/protocol/KeyColourDownload.h"
 #include "app/device/protocol/KeyDownload.h"
-#include "app/device/protocol/LightCommands.h"
+#include "app/device/protocol/KeyboardProtocol.h"
 #include "app/device/protocol/LightFrame.h"
 #include "base/TextConvert.h"
 #include "tests/device/link/LinkRig.h"
 #include "tests/device/product/RecordingCatalogView.h"
 #include "tests/device/protocol/CommandRig.h"
 #include "tests/vm/guest/KernelNodes.h"
-#include "tests/vm/guest/PhysInterfaceBackend.h"
 #include "tests/vm/guest/UeventRelay.h"
 #include "tests/vm/guest/UhidKeyboard.h"
 
@@ -145,8 +144,7 @@ protected:
     test::RecordingCatalogView view;
     DeviceCatalog catalog{ProductFolder(), view};
     std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
-    HidDeviceManager manager{std::make_shared<PhysInterfaceBackend>(std::make_shared<HidapiBackend>()),
-                             clock};
+    HidDeviceManager manager{std::make_shared<HidapiBackend>(), clock};
     test::RecordingWindow window;
     DeviceLink link{manager, *clock, window};
 };
@@ -188,7 +186,7 @@ TEST_F(KeyboardOverUhid, FamilyBCableIsFoundAndAnswersItsQueries) {
     ASSERT_TRUE(commands.ReadVersion(version));
     EXPECT_EQ(version, 0x0207);
 
-    ASSERT_TRUE(commands.FactoryReset(201));
+    ASSERT_TRUE(KeyboardProtocol::ForDeviceType(201, manager, *clock)->FactoryReset());
     const SimFirmwareState state = keyboard->State();
     EXPECT_EQ(state.factoryResets, 1);
     EXPECT_EQ(state.undecoded, 0);
@@ -239,7 +237,7 @@ TEST_F(KeyboardOverUhid, FamilyAFactoryResetAndVersion) {
     int version = 0;
     ASSERT_TRUE(commands.ReadVersion(version));
     EXPECT_EQ(version, 0x0311);
-    ASSERT_TRUE(commands.FactoryReset(101));
+    ASSERT_TRUE(KeyboardProtocol::ForDeviceType(101, manager, *clock)->FactoryReset());
     ASSERT_TRUE(keyboard->WaitReports(2)) << "the version request and the reset";
     EXPECT_EQ(keyboard->State().factoryResets, 1);
     const OutputReport reset = FactoryResetA();
@@ -282,8 +280,8 @@ TEST_F(KeyboardOverUhid, FamilyBKeyDownloadAndLightingModeMatchTheModel) {
     const SimFirmwareState state =
         CompareWithModel(201, "b-download", [&](HidDeviceManager& hid, LinkClock& c) {
             EXPECT_TRUE(KeyDownload(hid, c).Run(201, source, {}));
-            bool modeSent = true;
-            EXPECT_TRUE(LightCommands(hid).SendLightMode(201, row, 0, modeSent));
+            std::atomic<bool> modeSent{true};
+            EXPECT_TRUE(KeyboardProtocol::ForDeviceType(201, hid, c)->SendLightMode(row, 0, modeSent));
         });
     EXPECT_EQ(state.slotTable[13 + 1], 0x04) << "key slot 1 holds key 4";
     EXPECT_EQ(state.slotTable[1], 0x05);
@@ -314,10 +312,10 @@ TEST_F(KeyboardOverUhid, FamilyAKeyDownloadLightingKeyColoursAndStreamMatchTheMo
     const SimFirmwareState state =
         CompareWithModel(101, "a-download", [&](HidDeviceManager& hid, LinkClock& c) {
             EXPECT_TRUE(KeyDownload(hid, c).Run(101, source, matrixIndex));
-            bool modeSent = false;
-            LightCommands light(hid);
-            EXPECT_TRUE(light.SendLightMode(101, row, 0, modeSent)); // the mode
-            EXPECT_TRUE(light.SendLightMode(101, row, 0, modeSent)); // then its parameters
+            std::atomic<bool> modeSent{false};
+            const auto light = KeyboardProtocol::ForDeviceType(101, hid, c);
+            EXPECT_TRUE(light->SendLightMode(row, 0, modeSent)); // the mode
+            EXPECT_TRUE(light->SendLightMode(row, 0, modeSent)); // then its parameters
             EXPECT_TRUE(KeyColourDownload(hid, c).Send(KeyColourDownload::BuildBlock(colours, colourIndex)));
             std::atomic<bool> begun{false};
             FrameStreamer streamer(hid, c, begun);
@@ -346,25 +344,16 @@ TEST_F(KeyboardOverUhid, HotPlugThroughTheDeviceMonitorPostsArrivalAndRemovalJob
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<DeviceEvent, std::string>> events;
-    std::map<std::string, std::string> paths; // native node → path with its interface number
     std::vector<ModeEntry> modes = catalog.Modes();
     std::vector<int> jobs; // what the device-change rule makes of each event
     UdevDeviceMonitor monitor;
     ASSERT_TRUE(monitor.Start([&](DeviceEvent event, const std::string& path) {
         std::lock_guard lock(mutex);
-        const std::string native = NativePathOf(path);
-        std::string named = event == DeviceEvent::Arrival ? WithPhysInterfaceNumber(path) : paths[native];
-        if (event == DeviceEvent::Arrival) {
-            paths[native] = named;
-        }
-        if (named.empty()) {
-            named = path;
-        }
-        events.emplace_back(event, named);
-        if (const int job = MatchDeviceChange(modes, event, named)) {
+        events.emplace_back(event, path);
+        if (const int job = MatchDeviceChange(modes, event, path)) {
             jobs.push_back(job);
         }
-        link.OnDeviceChange(event, named);
+        link.OnDeviceChange(event, path);
         changed.notify_all();
     }));
     auto waitFor = [&](DeviceEvent event, const std::string& pattern) {

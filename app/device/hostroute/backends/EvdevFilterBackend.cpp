@@ -163,21 +163,19 @@ void EvdevFilterBackend::Close() {
         ::close(stopFd_);
     stopFd_ = -1;
     nodes_.clear();
-    Cancel();
+    Stop();
 }
 
-bool EvdevFilterBackend::Control(uint32_t code, std::span<const uint8_t> input) {
-    if (code == kFilterActivate) {
-        // A keyboard plugged in after the start is grabbed when the next key list is activated.
-        Open();
-        return true;
-    }
-    if (code != kFilterSetKeys)
-        return code == kFilterPrepare;
+bool EvdevFilterBackend::Activate() {
+    // A keyboard plugged in after the start is grabbed when the next key list is activated.
+    Open();
+    return true;
+}
+
+bool EvdevFilterBackend::WatchKeys(const std::vector<int>& codes) {
     std::bitset<256> watched;
-    for (size_t at = 0; at + kFilterEntrySize <= input.size(); at += kFilterEntrySize) {
-        const int key = input[at] | (input[at + 1] << 8);
-        if (key > 0 && key < 256 && (input[at + 3] & 2) != 0)
+    for (const int key : codes) {
+        if (key > 0 && key < 256)
             watched.set(static_cast<size_t>(key));
     }
     std::lock_guard lock(watchedMutex_);
@@ -185,25 +183,25 @@ bool EvdevFilterBackend::Control(uint32_t code, std::span<const uint8_t> input) 
     return true;
 }
 
-bool EvdevFilterBackend::WaitEvent(FilterEntry& event) {
+bool EvdevFilterBackend::NextEvent(FilterKeyEvent& event) {
     return queue_.Wait(event);
 }
 
-void EvdevFilterBackend::Cancel() {
+void EvdevFilterBackend::Stop() {
     queue_.Cancel();
 }
 
 bool EvdevFilterBackend::IsReported(const std::bitset<256>& watched, int evdevCode, int value,
-                                    FilterEntry& event) {
+                                    FilterKeyEvent& event) {
     const int key = KeyCodeFromEvdevCode(evdevCode);
     if (key <= 0 || key >= 256 || !watched.test(static_cast<size_t>(key)))
         return false;
-    event = {static_cast<uint8_t>(key), 0, 7, static_cast<uint8_t>(value != 0 ? 1 : 0)};
+    event = {key, 7, value != 0};
     return true;
 }
 
 bool EvdevFilterBackend::RouteKey(const std::bitset<256>& watched, std::bitset<KEY_CNT>& heldInClone,
-                                  int evdevCode, int value, FilterEntry& event) {
+                                  int evdevCode, int value, FilterKeyEvent& event) {
     if (evdevCode < 0 || evdevCode >= KEY_CNT)
         return false;
     const auto bit = static_cast<size_t>(evdevCode);
@@ -271,7 +269,7 @@ void EvdevFilterBackend::ReadNode(Node& node) {
                 std::lock_guard lock(watchedMutex_);
                 watched = watched_;
             }
-            FilterEntry entry{};
+            FilterKeyEvent entry;
             if (RouteKey(watched, node.heldInClone, event.code, event.value, entry)) {
                 if (event.value != 2)
                     queue_.Push(entry);

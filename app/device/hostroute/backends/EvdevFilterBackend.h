@@ -32,12 +32,15 @@ public:
     EvdevFilterBackend& operator=(const EvdevFilterBackend&) = delete;
 
     // Grabs every event node of the configured keyboards; false when none could be held. Tried
-    // again on every kFilterActivate while nothing is held.
+    // again on every Activate while nothing is held.
     bool Open() override;
     void Close() override;
-    bool Control(uint32_t code, std::span<const uint8_t> input) override;
-    bool WaitEvent(FilterEntry& event) override;
-    void Cancel() override;
+    // Key codes from 1 to 255 can be watched; others are left out.
+    bool WatchKeys(const std::vector<int>& codes) override;
+    // Grabs the keyboards plugged in since (Open again).
+    bool Activate() override;
+    bool NextEvent(FilterKeyEvent& event) override;
+    void Stop() override;
 
     // The event nodes (/dev/input/eventN) of the keyboards with these ids; our own clones are
     // left out.
@@ -48,13 +51,13 @@ public:
 
     // Decides what happens to one key event of a grabbed node: true when it is reported (the key
     // is watched; autorepeats of watched keys are dropped), false when it is passed on.
-    static bool IsReported(const std::bitset<256>& watched, int evdevCode, int value, FilterEntry& event);
+    static bool IsReported(const std::bitset<256>& watched, int evdevCode, int value, FilterKeyEvent& event);
 
     // Like IsReported, keeping in `heldInClone` the keys whose press went to the clone: their
     // autorepeats and release follow the press there even when the key has become watched in
     // between, so that no key stays down for the system.
     static bool RouteKey(const std::bitset<256>& watched, std::bitset<KEY_CNT>& heldInClone, int evdevCode,
-                         int value, FilterEntry& event);
+                         int value, FilterKeyEvent& event);
 
 private:
     struct Node;

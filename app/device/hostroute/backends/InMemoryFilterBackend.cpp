@@ -11,30 +11,29 @@ bool InMemoryFilterBackend::Open() {
 
 void InMemoryFilterBackend::Close() {
     open_ = false;
-    Cancel();
+    Stop();
 }
 
-bool InMemoryFilterBackend::Control(uint32_t code, std::span<const uint8_t> input) {
+bool InMemoryFilterBackend::WatchKeys(const std::vector<int>& codes) {
     std::lock_guard lock(mutex_);
-    calls_.push_back({code, std::vector<uint8_t>(input.begin(), input.end())});
+    calls_.push_back({Verb::Watch, codes});
     if (controlFails_)
         return false;
-    if (code == kFilterSetKeys) {
-        watched_.clear();
-        for (size_t at = 0; at + kFilterEntrySize <= input.size(); at += kFilterEntrySize) {
-            const int key = input[at] | (input[at + 1] << 8);
-            if (key != 0 && (input[at + 3] & 2) != 0)
-                watched_.push_back(key);
-        }
-    }
+    watched_ = codes;
     return true;
 }
 
-bool InMemoryFilterBackend::WaitEvent(FilterEntry& event) {
+bool InMemoryFilterBackend::Activate() {
+    std::lock_guard lock(mutex_);
+    calls_.push_back({Verb::Activate, {}});
+    return !controlFails_;
+}
+
+bool InMemoryFilterBackend::NextEvent(FilterKeyEvent& event) {
     return queue_.Wait(event);
 }
 
-void InMemoryFilterBackend::Cancel() {
+void InMemoryFilterBackend::Stop() {
     queue_.Cancel();
 }
 
@@ -48,8 +47,7 @@ void InMemoryFilterBackend::Inject(int code, bool pressed) {
         ++passedOn_;
         return;
     }
-    queue_.Push({static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>((code >> 8) & 0xFF), 7,
-                 static_cast<uint8_t>(pressed ? 1 : 0)});
+    queue_.Push({code, 7, pressed});
 }
 
 std::vector<InMemoryFilterBackend::Call> InMemoryFilterBackend::Calls() const {

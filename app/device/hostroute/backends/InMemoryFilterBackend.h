@@ -2,7 +2,7 @@
 
 // A key filter fed by hand: tests (and the demonstration keyboard) inject key events; events of
 // keys that are not in the current list are passed on, which here means they are counted.
-// Every control call is recorded. Any thread.
+// Every WatchKeys and Activate is recorded. Any thread.
 
 #include "app/device/hostroute/FilterEventQueue.h"
 #include "app/device/hostroute/KeyFilterBackend.h"
@@ -15,16 +15,18 @@ namespace kw {
 
 class InMemoryFilterBackend : public KeyFilterBackend {
 public:
+    enum class Verb { Watch, Activate };
     struct Call {
-        uint32_t code = 0;
-        std::vector<uint8_t> input;
+        Verb verb = Verb::Watch;
+        std::vector<int> keys; // the codes given to WatchKeys
     };
 
     bool Open() override;
     void Close() override;
-    bool Control(uint32_t code, std::span<const uint8_t> input) override;
-    bool WaitEvent(FilterEntry& event) override;
-    void Cancel() override;
+    bool WatchKeys(const std::vector<int>& codes) override;
+    bool Activate() override;
+    bool NextEvent(FilterKeyEvent& event) override;
+    void Stop() override;
 
     // A key of the keyboard goes down or up: reported when watched, else passed on.
     void Inject(int code, bool pressed);
@@ -35,6 +37,7 @@ public:
     std::vector<int> WatchedKeys() const;
     int PassedOn() const { return passedOn_.load(); }
     bool IsOpen() const { return open_.load(); }
+    // WatchKeys and Activate fail (they are still recorded).
     void SetControlFails(bool fails) { controlFails_ = fails; }
 
 private:

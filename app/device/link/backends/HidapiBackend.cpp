@@ -4,9 +4,29 @@
 
 #include <hidapi/hidapi.h>
 
+#include <fstream>
+#include <string_view>
+
 namespace kw {
 
 namespace {
+
+// The interface number in the HID_PHYS of the HID device behind a hidraw node; -1 without one.
+int InterfaceNumberOfHidraw(std::string_view node) {
+    const size_t slash = node.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? node : node.substr(slash + 1);
+    if (!name.starts_with("hidraw")) {
+        return -1;
+    }
+    std::ifstream uevent("/sys/class/hidraw/" + std::string(name) + "/device/uevent");
+    constexpr std::string_view kKey = "HID_PHYS=";
+    for (std::string line; std::getline(uevent, line);) {
+        if (line.starts_with(kKey)) {
+            return InterfaceNumberFromPhys(std::string_view(line).substr(kKey.size()));
+        }
+    }
+    return -1;
+}
 
 class HidapiHandle : public HidHandle {
 public:
@@ -50,7 +70,10 @@ HidInterfaceInfo HidapiBackend::ToInterfaceInfo(const hid_device_info& device) {
     info.usagePage = device.usage_page;
     info.usage = device.usage;
     info.interfaceNumber = device.interface_number;
-    info.path = SynthesiseInterfacePath(device.vendor_id, device.product_id, device.interface_number,
+    if (info.interfaceNumber < 0 && device.path) {
+        info.interfaceNumber = InterfaceNumberOfHidraw(device.path); // no USB interface: uhid
+    }
+    info.path = SynthesiseInterfacePath(device.vendor_id, device.product_id, info.interfaceNumber,
                                         device.path ? device.path : "");
     if (device.product_string) {
         info.productString = device.product_string;

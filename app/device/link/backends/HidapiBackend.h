@@ -19,7 +19,8 @@ public:
     std::vector<HidInterfaceInfo> Enumerate() override;
     std::unique_ptr<HidHandle> Open(const std::string& path) override;
 
-    // One enumeration entry in the link's terms.
+    // One enumeration entry in the link's terms. Without a USB interface number (a uhid device),
+    // the number is taken from the HID device's physical path (HID_PHYS).
     static HidInterfaceInfo ToInterfaceInfo(const hid_device_info& device);
 
 private:

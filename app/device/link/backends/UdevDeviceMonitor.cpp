@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 
@@ -32,6 +33,10 @@ std::string PathOfHidraw(udev_device* hidraw) {
         if (const char* number = udev_device_get_sysattr_value(usbInterface, "bInterfaceNumber")) {
             interfaceNumber = static_cast<int>(std::strtol(number, nullptr, 16));
         }
+    }
+    if (interfaceNumber < 0) { // no USB interface (uhid): the physical path names it
+        const char* phys = udev_device_get_property_value(hid, "HID_PHYS");
+        interfaceNumber = InterfaceNumberFromPhys(phys ? phys : "");
     }
     return SynthesiseInterfacePath(ids->vid, ids->pid, interfaceNumber, node);
 }
@@ -68,6 +73,7 @@ bool UdevDeviceMonitor::Start(Listener listener) {
         return false;
     }
     listener_ = std::move(listener);
+    failed_ = false;
     udev_ = udev_new();
     if (!udev_) {
         return false;
@@ -122,14 +128,34 @@ void UdevDeviceMonitor::Stop() {
     paths_.clear();
 }
 
+UdevDeviceMonitor::PollOutcome UdevDeviceMonitor::AfterPoll(int result, int error, short monitorEvents,
+                                                            short stopEvents) {
+    if (result < 0) {
+        return error == EINTR ? PollOutcome::Retry : PollOutcome::Failed;
+    }
+    if (stopEvents != 0) {
+        return PollOutcome::Stopped;
+    }
+    if ((monitorEvents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        return PollOutcome::Failed; // polling again would return at once, for ever
+    }
+    return (monitorEvents & POLLIN) != 0 ? PollOutcome::Receive : PollOutcome::Retry;
+}
+
 void UdevDeviceMonitor::Loop() {
     pollfd fds[2] = {{udev_monitor_get_fd(monitor_), POLLIN, 0}, {stopFd_, POLLIN, 0}};
     for (;;) {
-        if (poll(fds, 2, -1) < 0) {
-            continue; // interrupted
-        }
-        if (fds[1].revents) {
+        const int result = poll(fds, 2, -1);
+        switch (AfterPoll(result, result < 0 ? errno : 0, fds[0].revents, fds[1].revents)) {
+        case PollOutcome::Retry:
+            continue;
+        case PollOutcome::Stopped:
             return;
+        case PollOutcome::Failed:
+            failed_ = true;
+            return;
+        case PollOutcome::Receive:
+            break;
         }
         udev_device* device = udev_monitor_receive_device(monitor_);
         if (!device) {

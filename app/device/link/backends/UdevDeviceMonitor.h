@@ -6,6 +6,7 @@
 
 #include "app/device/link/DeviceEventSource.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,6 +28,16 @@ public:
     bool Start(Listener listener) override;
     void Stop() override;
 
+    // The monitor thread ended on a failure of its poll or of the monitor itself: no event comes
+    // until the monitor is stopped and started again.
+    bool Failed() const { return failed_.load(); }
+
+    // What the monitor thread does after one poll of (monitor, stop): wait again (interrupted),
+    // read the monitor, end because Stop asked, or end on a failure. `error` is errno when
+    // `result` is negative.
+    enum class PollOutcome { Retry, Receive, Stopped, Failed };
+    static PollOutcome AfterPoll(int result, int error, short monitorEvents, short stopEvents);
+
     // "0003:00001209:00000001" (bus:vendor:product of a HID device) → vendor and product ids.
     struct HidId {
         uint16_t vid = 0;
@@ -43,6 +54,7 @@ private:
     int stopFd_ = -1;
     std::map<std::string, std::string> paths_; // device node → synthesised path
     std::thread thread_;
+    std::atomic<bool> failed_{false};
 };
 
 } // namespace kw
