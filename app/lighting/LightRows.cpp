@@ -44,4 +44,37 @@ bool CreateLightRows(ConfigStore& store, int profile, const DeviceDefinition& la
     return store.CountLightModes(profile) > 0 || layout.lightModes.empty();
 }
 
+ModeChange StoreLightMode(ConfigStore& store, int profile, const DeviceDefinition& layout, int deviceType,
+                          int mode, const std::function<void(LightRecord&)>& change, LightRecord& row) {
+    if (!CreateLightRows(store, profile, layout, deviceType)) {
+        return ModeChange::Failed;
+    }
+    if (!store.GetLightMode(profile, mode, row)) {
+        return ModeChange::NoSuchMode;
+    }
+    change(row);
+    if (!store.UpdateLightMode(profile, mode, row) || !store.SetActiveLightMode(profile, mode)) {
+        return ModeChange::Failed;
+    }
+    return ModeChange::Stored;
+}
+
+bool StoreKeyColours(ConfigStore& store, int profile, int lightSet, const std::vector<KeyItem>& keys,
+                     const std::map<int, int>& painted, std::vector<KeyLightRecord>& rows) {
+    std::vector<KeyLightRecord> old;
+    store.ListKeyLights(lightSet, old);
+    std::map<int, int> colours;
+    for (const KeyLightRecord& row : old) {
+        colours[row.key_code] = row.key_rgb;
+    }
+    for (const auto& [code, colour] : painted) {
+        colours[code] = colour;
+    }
+    rows.clear();
+    for (const KeyItem& key : keys) {
+        rows.push_back({0, profile, lightSet, key.code, colours[key.code]});
+    }
+    return store.DeleteKeyLights(lightSet) && store.AddKeyLights(rows) == static_cast<int>(rows.size());
+}
+
 } // namespace kw
