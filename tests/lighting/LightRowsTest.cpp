@@ -24,7 +24,7 @@ TEST(LightRows, CreatedOnceWithTheLayoutDefaults) {
         ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
         ASSERT_TRUE(CreateLightRows(store, 1, TwoModes(), deviceType));
         LightRecord row;
-        ASSERT_TRUE(store.GetLightMode(1, 1, row));
+        ASSERT_EQ(store.GetLightMode(1, 1, row), RowRead::Found);
         EXPECT_EQ(row.name, L"1001");
         EXPECT_EQ(row.config_func, 0x031);
         EXPECT_EQ(row.brightness, 5);
@@ -38,7 +38,7 @@ TEST(LightRows, CreatedOnceWithTheLayoutDefaults) {
         ASSERT_TRUE(store.UpdateLightMode(1, 1, row));
         ASSERT_TRUE(CreateLightRows(store, 1, TwoModes(), deviceType)); // rows exist: left alone
         EXPECT_EQ(store.CountLightModes(1), 2);
-        ASSERT_TRUE(store.GetLightMode(1, 1, row));
+        ASSERT_EQ(store.GetLightMode(1, 1, row), RowRead::Found);
         EXPECT_EQ(row.brightness, 1);
     }
 }

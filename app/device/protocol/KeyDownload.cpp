@@ -7,6 +7,9 @@
 namespace kw {
 
 bool KeyDownload::Run(int deviceType, DownloadSource& source, const std::map<int, int>& matrixIndex) {
+    if (!source.Readable()) {
+        return false;
+    }
     switch (FamilyOf(deviceType)) {
     case ProtocolFamily::A:
         return KeyDownloadA(hid_, clock_, source).Run(matrixIndex);
