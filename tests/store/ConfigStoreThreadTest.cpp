@@ -123,36 +123,39 @@ void ExpectOneRowPerModeAndOneActive(const std::filesystem::path& folder) {
 }
 
 TEST(ConfigStoreConcurrency, ProcessesCreateTheLightRowsOnce) {
-    TempDir dir;
-    {
-        ConfigStore store;
-        ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
-    }
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < kLightWriters; ++writer) {
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            close(start[1]);
-            char go = 0;
-            // Every writer waits until all are there and the parent closes the pipe.
-            [[maybe_unused]] const ssize_t got = read(start[0], &go, 1);
+    for (const bool fileExists : {true, false}) {
+        SCOPED_TRACE(fileExists ? "the store file exists" : "the writers also create the file");
+        TempDir dir;
+        if (fileExists) {
             ConfigStore store;
-            _exit(!store.OpenStore(dir.path(), L"K1") ? 4 : FirstLightSet(store, writer) ? 0 : 5);
+            ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
         }
-        children.push_back(child);
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int writer = 0; writer < kLightWriters; ++writer) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                close(start[1]);
+                char go = 0;
+                // Every writer waits until all are there and the parent closes the pipe.
+                [[maybe_unused]] const ssize_t got = read(start[0], &go, 1);
+                ConfigStore store;
+                _exit(!store.OpenStore(dir.path(), L"K1") ? 4 : FirstLightSet(store, writer) ? 0 : 5);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a writer failed, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        ExpectOneRowPerModeAndOneActive(dir.path());
     }
-    close(start[0]);
-    close(start[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "a writer failed, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    }
-    ExpectOneRowPerModeAndOneActive(dir.path());
 }
 
 TEST(ConfigStoreConcurrency, ThreadsCreateTheLightRowsOnce) {
