@@ -1,8 +1,11 @@
 // A store file with a damaged page: reads of the damaged table fail as failures, never as "no
-// rows", and a key download from it sends the keyboard nothing.
+// rows", and a key download or the key colours from it send the keyboard nothing.
 
+#include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/device/protocol/KeyDownload.h"
 #include "app/device/protocol/StoreDownloadSource.h"
+#include "app/lighting/LightRows.h"
+#include "app/lighting/LightingJobs.h"
 #include "tests/device/protocol/CommandRig.h"
 #include "tests/store/StoreTestHelpers.h"
 
@@ -105,6 +108,30 @@ INSTANTIATE_TEST_SUITE_P(Pages, DamagedStoreTest, ::testing::Values(Damage::Root
                          [](const ::testing::TestParamInfo<Damage>& info) {
                              return info.param == Damage::RootPage ? "RootPage" : "LeafPage";
                          });
+
+TEST(DamagedStore, KeyColoursAreNeitherSentNorReplaced) {
+    TempDir dir;
+    const DeviceDefinition layout = SevenModeLayout();
+    {
+        ConfigStore store;
+        ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
+        std::vector<KeyLightRecord> rows;
+        ASSERT_TRUE(StoreKeyColours(store, 1, 128, layout.keys, {{5, 0x00FF00}}, rows));
+    }
+    DamagePage(ConfigStore::StorePath(dir.path(), L"K1"), "t_key_light_data", Damage::RootPage);
+    ConfigStore store;
+    ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
+
+    CommandRig rig(Cable101());
+    LightingState state;
+    InMemoryKeyColourView view(layout.keys);
+    std::atomic<bool> begun{false};
+    LightingJobs jobs(rig.manager, *rig.clock, store, state, layout, view, begun);
+    EXPECT_FALSE(jobs.SendKeyColours(101));
+    EXPECT_TRUE(rig.keyboard->Reports().empty()) << "unreadable colours went out as no colours";
+    std::vector<KeyLightRecord> rows;
+    EXPECT_FALSE(StoreKeyColours(store, 1, 128, layout.keys, {{6, 0x0000FF}}, rows));
+}
 
 } // namespace
 } // namespace kw::test
