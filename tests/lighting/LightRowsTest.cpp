@@ -43,6 +43,38 @@ TEST(LightRows, CreatedOnceWithTheLayoutDefaults) {
     }
 }
 
+TEST(LightRows, ModesMissingAfterAnInterruptedCreationAreAdded) {
+    DeviceDefinition layout = TwoModes();
+    layout.lightModes.push_back({L"1004", 4, 0x003});
+    TempDir dir;
+    ConfigStore store;
+    ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
+    // What a creation cut short left: the first mode's row, no current mode.
+    LightRecord first;
+    first.profile = 1;
+    first.mode = 1;
+    first.brightness = 1;
+    ASSERT_NE(store.AddLightMode(first), 0);
+
+    ASSERT_TRUE(CreateLightRows(store, 1, layout, 101));
+    std::vector<LightRecord> rows;
+    ASSERT_EQ(store.ListLightModes(1, rows), 3);
+    EXPECT_EQ(rows[0].brightness, 1) << "an existing row is left as it is";
+    EXPECT_EQ(rows[2].mode, 4);
+    EXPECT_EQ(rows[2].brightness, 5);
+    EXPECT_EQ(store.GetActiveLightMode(1), 6);
+
+    LightRecord row;
+    EXPECT_EQ(StoreLightMode(
+                  store, 1, layout, 101, 4, [](LightRecord& edit) { edit.speed = 3; }, row),
+              ModeChange::Stored);
+    EXPECT_EQ(store.GetActiveLightMode(1), 4);
+    EXPECT_EQ(StoreLightMode(
+                  store, 1, layout, 101, 9, [](LightRecord&) {}, row),
+              ModeChange::NoSuchMode);
+    EXPECT_EQ(store.GetActiveLightMode(1), 4);
+}
+
 TEST(LightRows, DirectionValuesOfTheDeviceTypes) {
     EXPECT_EQ(LeftDirection(200), 1);
     EXPECT_EQ(RightDirection(299), 2);
