@@ -90,6 +90,11 @@ public:
     bool SetActiveProfile(int profile);
     // The active profile, 0 when none is, -1 when it cannot be read.
     int GetActiveProfile();
+    // The first use of the file: when it holds no profile, one profile per name in order, the
+    // default settings after the first, and the first made active, all in one transaction, so
+    // programs starting at once create them once. A file with profiles is left as it is. True when
+    // the file has profiles afterwards.
+    bool CreateDefaultProfiles(const std::vector<std::wstring>& names);
 
     // Key functions (t_key_macro_data). Replaces the key's row; a record whose macro_value and
     // macro_value2 are both 0 only removes it (the key's own function) and returns 0. Key code 0

@@ -2,6 +2,8 @@
 
 #include "app/store/ConfigStore.h"
 
+#include "app/store/SQLiteAutoTransaction.h"
+
 namespace kw {
 
 int ConfigStore::AddProfile(const ProfileRecord& record) {
@@ -50,6 +52,29 @@ bool ConfigStore::SetActiveProfile(int profile) {
 int ConfigStore::GetActiveProfile() {
     std::lock_guard lock(storeLock_);
     return QueryInt("SELECT profile FROM t_profile_data WHERE status = ?", {1});
+}
+
+bool ConfigStore::CreateDefaultProfiles(const std::vector<std::wstring>& names) {
+    std::lock_guard lock(storeLock_);
+    SQLiteAutoTransaction transaction(this);
+    const int profiles = QueryInt("SELECT count(*) FROM t_profile_data", {});
+    if (!transaction.IsBegun() || profiles < 0) {
+        return false;
+    }
+    if (profiles > 0 || names.empty()) {
+        return profiles > 0;
+    }
+    int first = 0;
+    for (const std::wstring& name : names) {
+        ProfileRecord record;
+        record.name = name;
+        const int profile = AddProfile(record);
+        if (profile == 0 || (first == 0 && !WriteDefaultSettings())) {
+            return false;
+        }
+        first = first == 0 ? profile : first;
+    }
+    return SetActiveProfile(first) && transaction.Commit();
 }
 
 } // namespace kw

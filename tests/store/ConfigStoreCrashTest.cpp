@@ -106,9 +106,9 @@ TEST(ConfigStoreCrash, KilledBulkWriterLeavesASoundFileAndWholeMacros) {
     EXPECT_GT(emptyMacros, 0);
 }
 
-// A user action on the lighting rows: what the store holds before it, and the action itself
-// (true when it reported success).
-struct LightAction {
+// A user action: what the store holds before it, and the action itself (true when it reported
+// success).
+struct UserAction {
     const char* name;
     std::function<void(ConfigStore&)> setUp;
     std::function<bool(ConfigStore&)> run;
@@ -136,7 +136,7 @@ bool SetMode(ConfigStore& store, int mode) {
            ModeChange::Stored;
 }
 
-const LightAction kLightActions[] = {
+const UserAction kUserActions[] = {
     {"light keys",
      [](ConfigStore& store) {
          std::vector<KeyLightRecord> rows;
@@ -146,24 +146,28 @@ const LightAction kLightActions[] = {
     {"first light set", [](ConfigStore&) {}, [](ConfigStore& store) { return SetMode(store, 4); }},
     {"light set", [](ConfigStore& store) { ASSERT_TRUE(CreateLightRows(store, 1, kLayout, 201)); },
      [](ConfigStore& store) { return SetMode(store, 6); }},
+    {"first profiles", [](ConfigStore&) {},
+     [](ConfigStore& store) {
+         return store.CreateDefaultProfiles({L"Profile 1", L"Profile 2", L"Profile 3"});
+     }},
 };
 
 // A fresh data folder whose store holds what the action starts from; its state.
-std::string SetUpStore(const std::filesystem::path& folder, const LightAction& action) {
+std::string SetUpStore(const std::filesystem::path& folder, const UserAction& action) {
     ConfigStore store;
     EXPECT_TRUE(store.OpenStore(folder, kModel));
     action.setUp(store);
-    return LightState(store);
+    return StoreState(store);
 }
 
 std::string StateOnDisk(const std::filesystem::path& folder) {
     ConfigStore store;
     EXPECT_TRUE(store.OpenStore(folder, kModel));
-    return LightState(store);
+    return StoreState(store);
 }
 
 // What the store holds after the action ran undisturbed.
-std::string StateAfter(const LightAction& action) {
+std::string StateAfter(const UserAction& action) {
     TempDir dir;
     SetUpStore(dir.path(), action);
     {
@@ -174,9 +178,9 @@ std::string StateAfter(const LightAction& action) {
     return StateOnDisk(dir.path());
 }
 
-TEST(ConfigStoreCrash, LightActionKilledAtEachWriteIsWholeOrAbsent) {
+TEST(ConfigStoreCrash, UserActionKilledAtEachWriteIsWholeOrAbsent) {
     FaultVfs vfs;
-    for (const LightAction& action : kLightActions) {
+    for (const UserAction& action : kUserActions) {
         SCOPED_TRACE(action.name);
         const std::string after = StateAfter(action);
         bool finished = false;
@@ -213,9 +217,9 @@ TEST(ConfigStoreCrash, LightActionKilledAtEachWriteIsWholeOrAbsent) {
     }
 }
 
-TEST(ConfigStoreCrash, LightActionOnAFullDiskFailsWholeOrSucceedsWhole) {
+TEST(ConfigStoreCrash, UserActionOnAFullDiskFailsWholeOrSucceedsWhole) {
     FaultVfs vfs;
-    for (const LightAction& action : kLightActions) {
+    for (const UserAction& action : kUserActions) {
         SCOPED_TRACE(action.name);
         const std::string after = StateAfter(action);
         bool succeeded = false;

@@ -82,6 +82,19 @@ TEST_F(StoreTest, ProfilesAreAddedListedRenamedAndDeleted) {
     EXPECT_GT(store.AddProfile(Profile(L"again")), second);
 }
 
+TEST_F(StoreTest, DefaultProfilesAreCreatedOnlyInAnEmptyFile) {
+    EXPECT_FALSE(store.CreateDefaultProfiles({})) << "no names, no profiles";
+    ASSERT_TRUE(store.CreateDefaultProfiles({L"Profile 1", L"Profile 2"}));
+    EXPECT_EQ(Rows("SELECT name, status FROM t_profile_data ORDER BY profile"),
+              (std::vector<std::string>{"Profile 1|1", "Profile 2|0"}));
+    EXPECT_EQ(Value("SELECT count(*) FROM t_configdata"), "11");
+    ASSERT_TRUE(store.RenameProfile(store.GetActiveProfile(), L"Mine"));
+    EXPECT_TRUE(store.CreateDefaultProfiles({L"Profile 1", L"Profile 2"}));
+    EXPECT_EQ(Rows("SELECT name FROM t_profile_data ORDER BY profile"),
+              (std::vector<std::string>{"Mine", "Profile 2"}));
+    EXPECT_EQ(Value("SELECT count(*) FROM t_configdata"), "11");
+}
+
 TEST_F(StoreTest, ExactlyOneProfileIsActive) {
     const int a = store.AddProfile(Profile(L"a"));
     const int b = store.AddProfile(Profile(L"b"));

@@ -4,6 +4,7 @@
 #include "tests/store/StoreTestHelpers.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sys/wait.h>
@@ -101,7 +102,7 @@ TEST_F(StoreTest, ReopeningWhileOtherThreadsWorkIsSafe) {
         "0");
 }
 
-constexpr int kLightWriters = 20;
+constexpr int kWriters = 20;
 
 // One writer's first `light set` on a model whose lighting rows nobody has created yet.
 bool FirstLightSet(ConfigStore& store, int writer) {
@@ -122,6 +123,36 @@ void ExpectOneRowPerModeAndOneActive(const std::filesystem::path& folder) {
               std::vector<std::string>{"1"});
 }
 
+// Starts kWriters processes at once on the store in `folder`, each running `write` with its own
+// connection and its number; expects every one to succeed.
+void RunWriterProcesses(const std::filesystem::path& folder,
+                        const std::function<bool(ConfigStore&, int)>& write) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(start[1]);
+            char go = 0;
+            // Every writer waits until all are there and the parent closes the pipe.
+            [[maybe_unused]] const ssize_t got = read(start[0], &go, 1);
+            ConfigStore store;
+            _exit(!store.OpenStore(folder, L"K1") ? 4 : write(store, writer) ? 0 : 5);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a writer failed, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+}
+
 TEST(ConfigStoreConcurrency, ProcessesCreateTheLightRowsOnce) {
     for (const bool fileExists : {true, false}) {
         SCOPED_TRACE(fileExists ? "the store file exists" : "the writers also create the file");
@@ -130,32 +161,20 @@ TEST(ConfigStoreConcurrency, ProcessesCreateTheLightRowsOnce) {
             ConfigStore store;
             ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
         }
-        int start[2];
-        ASSERT_EQ(pipe(start), 0);
-        std::vector<pid_t> children;
-        for (int writer = 0; writer < kLightWriters; ++writer) {
-            const pid_t child = fork();
-            ASSERT_NE(child, -1);
-            if (child == 0) {
-                close(start[1]);
-                char go = 0;
-                // Every writer waits until all are there and the parent closes the pipe.
-                [[maybe_unused]] const ssize_t got = read(start[0], &go, 1);
-                ConfigStore store;
-                _exit(!store.OpenStore(dir.path(), L"K1") ? 4 : FirstLightSet(store, writer) ? 0 : 5);
-            }
-            children.push_back(child);
-        }
-        close(start[0]);
-        close(start[1]);
-        for (const pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << "a writer failed, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        }
+        RunWriterProcesses(dir.path(), FirstLightSet);
         ExpectOneRowPerModeAndOneActive(dir.path());
     }
+}
+
+TEST(ConfigStoreConcurrency, ProcessesCreateTheDefaultProfilesOnce) {
+    TempDir dir;
+    RunWriterProcesses(dir.path(), [](ConfigStore& store, int) {
+        return store.CreateDefaultProfiles({L"Profile 1", L"Profile 2", L"Profile 3"});
+    });
+    ConfigStore store;
+    ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
+    EXPECT_EQ(StoreState(store),
+              "profile Profile 1|1\nprofile Profile 2|0\nprofile Profile 3|0\nsettings 11|11\n");
 }
 
 TEST(ConfigStoreConcurrency, ThreadsCreateTheLightRowsOnce) {
@@ -167,7 +186,7 @@ TEST(ConfigStoreConcurrency, ThreadsCreateTheLightRowsOnce) {
         std::atomic<int> failures{0};
         std::atomic<bool> go{false};
         std::vector<std::thread> threads;
-        for (int writer = 0; writer < kLightWriters; ++writer) {
+        for (int writer = 0; writer < kWriters; ++writer) {
             threads.emplace_back([&, writer] {
                 auto own = std::make_unique<ConfigStore>();
                 if (!shared && !own->OpenStore(dir.path(), L"K1")) {

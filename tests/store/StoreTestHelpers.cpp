@@ -49,9 +49,15 @@ DeviceDefinition SevenModeLayout() {
     return layout;
 }
 
-std::string LightState(ConfigStore& store) {
+std::string StoreState(ConfigStore& store) {
     std::lock_guard lock(store.StoreLock());
     std::string state;
+    for (const std::string& row :
+         QueryRows(store, "SELECT name, status FROM t_profile_data ORDER BY profile")) {
+        state += "profile " + row + "\n";
+    }
+    state +=
+        "settings " + QueryRows(store, "SELECT count(*), count(DISTINCT key) FROM t_configdata").at(0) + "\n";
     for (const std::string& row :
          QueryRows(store, "SELECT profile, mode, brightness, speed, colorful, color_value, status FROM "
                           "t_light_data ORDER BY profile, mode, light_id")) {

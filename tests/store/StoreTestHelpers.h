@@ -42,9 +42,11 @@ std::vector<std::string> QueryRows(SQLiteDB& db, const std::string& sql);
 // A model with 104 keys (codes 1 to 104) and seven lighting modes (1 to 7), default mode 3.
 DeviceDefinition SevenModeLayout();
 
-// The lighting rows of the store, sorted: a line per mode row (brightness, speed, colour, status),
-// then a line per lighting set and colour (how many keys, the lowest and the highest key code).
-std::string LightState(ConfigStore& store);
+// What the store holds of profiles, settings and lighting, sorted: a line per profile (name,
+// status), one with the number of settings rows and of distinct keys among them, a line per mode
+// row (brightness, speed, colour, status), a line per lighting set and colour (how many keys, the
+// lowest and the highest key code).
+std::string StoreState(ConfigStore& store);
 
 // Runs the sqlite3 shell on `file` with `sql` and returns its standard output.
 std::string Sqlite3Shell(const std::string& file, const std::string& sql);
