@@ -166,7 +166,8 @@ int SetMode(CliContext& context, ModelSession& session, const SetOptions& option
                                  std::to_string(options.mode) + " (see: light modes)");
     }
     if (stored != ModeChange::Stored) {
-        return LinkSession::Fail("cannot store the lighting row");
+        return LinkSession::Fail("cannot read or store the lighting rows in the store " + store.Path() +
+                                 "; nothing was changed or sent");
     }
 
     LightingState state;
@@ -261,7 +262,8 @@ int SetKeys(CliContext& context, ModelSession& session, const std::vector<std::s
     std::vector<KeyLightRecord> rows;
     if (!StoreKeyColours(store, LightingState::kProfile, KeyColourDownload::kLightSet, layout.keys, painted,
                          rows)) {
-        return LinkSession::Fail("cannot store the key colours");
+        return LinkSession::Fail("cannot read or store the key colours in the store " + store.Path() +
+                                 "; nothing was changed or sent");
     }
 
     LightingState state;
