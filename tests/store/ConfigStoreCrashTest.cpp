@@ -189,6 +189,7 @@ TEST(ConfigStoreCrash, UserActionKilledAtEachWriteIsWholeOrAbsent) {
             SCOPED_TRACE("killed at write " + std::to_string(nth));
             TempDir dir;
             const std::string before = SetUpStore(dir.path(), action);
+            ASSERT_NE(before, after) << "the action changes nothing";
             const pid_t child = fork();
             ASSERT_NE(child, -1);
             if (child == 0) {
