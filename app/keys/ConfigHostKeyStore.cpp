@@ -9,7 +9,7 @@ int ConfigHostKeyStore::ListKeyFunctions(int profile, int fnLayer, std::vector<K
 }
 
 bool ConfigHostKeyStore::GetMacro(int macroId, MacroRecord& record) {
-    return store_.GetMacro(macroId, record);
+    return store_.GetMacro(macroId, record) == RowRead::Found;
 }
 
 int ConfigHostKeyStore::ListMacroItems(int macroId, std::vector<MacroItem>& items) {
@@ -19,7 +19,7 @@ int ConfigHostKeyStore::ListMacroItems(int macroId, std::vector<MacroItem>& item
 bool ConfigHostKeyStore::GetKeyExtra(int extraId, KeyExtra& extra) {
     extra = KeyExtra{};
     extra.macro_value = extraId;
-    return store_.GetKeyExtra(extraId, extra.macro_desc, extra.param, extra.type);
+    return store_.GetKeyExtra(extraId, extra.macro_desc, extra.param, extra.type) == RowRead::Found;
 }
 
 } // namespace kw

@@ -14,13 +14,15 @@ void KeyHandler::Listen() {
     filter_.AddListener(this, &KeyHandler::OnKey);
 }
 
-void KeyHandler::ApplyProfile() {
+bool KeyHandler::ApplyProfile() {
+    std::vector<KeyFunction> records;
+    if (store_.ListKeyFunctions(window_.CurrentProfile(), window_.CurrentLayer(), records) < 0) {
+        return false;
+    }
     kbvirt_.ReleaseAll();
     filter_.Stop();
     filter_.ClearKeys();
 
-    std::vector<KeyFunction> records;
-    store_.ListKeyFunctions(window_.CurrentProfile(), window_.CurrentLayer(), records);
     std::vector<int> codes;
     {
         std::lock_guard lock(mapMutex_);
@@ -36,6 +38,7 @@ void KeyHandler::ApplyProfile() {
     filter_.SendControl(kFilterPrepare);
     filter_.SendControl(kFilterActivate);
     filter_.Start();
+    return true;
 }
 
 std::optional<KeyFunction> KeyHandler::MappedFunction(int code) const {

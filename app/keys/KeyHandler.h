@@ -32,8 +32,9 @@ public:
     void SetHostFunctions(HostFunctions* functions) { functions_ = functions; }
 
     // Releases everything, reloads the key map and the filter's list from the current profile and
-    // layer, and restarts the listener.
-    void ApplyProfile();
+    // layer, and restarts the listener. False, changing nothing, when the profile's key functions
+    // cannot be read: the keys keep the functions they have rather than lose them all.
+    bool ApplyProfile();
     // Key event from the filter: non-zero when the key has a function here.
     int OnKey(int type, int code, bool pressed);
     // At the end of the program: nothing stays pressed, nothing stays watched.

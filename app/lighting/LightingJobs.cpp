@@ -22,7 +22,7 @@ void LightingJobs::Register(DeviceLink& link) {
 
 bool LightingJobs::SendLighting(int deviceType) {
     LightRecord row;
-    if (!store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row)) {
+    if (store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row) != RowRead::Found) {
         return false;
     }
     const auto protocol = KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_);
@@ -34,7 +34,10 @@ bool LightingJobs::SendKeyColours(int deviceType) {
         return false;
     }
     std::vector<KeyLightRecord> rows;
-    store_.ListKeyLights(KeyColourDownload::kLightSet, rows);
+    // Colours that cannot be read are not sent as no colours: the keyboard keeps its own.
+    if (store_.ListKeyLights(KeyColourDownload::kLightSet, rows) < 0) {
+        return false;
+    }
     KeyColourDownload download(hid_, clock_);
     return download.Send(KeyColourDownload::BuildBlock(rows, layout_.colourIndex));
 }
@@ -59,15 +62,15 @@ bool LightingJobs::SelectCustomLight(int deviceType) {
         return false;
     }
     LightRecord row;
-    if (!store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row)) {
+    const int selector = state_.selector.load();
+    std::vector<KeyLightRecord> colours;
+    if (store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row) != RowRead::Found ||
+        store_.ListKeyLights(KeyColourDownload::kLightSet + selector, colours) < 0) {
         return false;
     }
-    const int selector = state_.selector.load();
-    const bool sent =
-        KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_)->SelectCustomLight(row, selector);
+    const auto protocol = KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_);
+    const bool sent = protocol && protocol->SelectCustomLight(row, selector);
     view_.ResetAllItemsColor(0);
-    std::vector<KeyLightRecord> colours;
-    store_.ListKeyLights(KeyColourDownload::kLightSet + selector, colours);
     for (const KeyLightRecord& colour : colours) {
         view_.SetKeyColor(colour.key_code, static_cast<uint32_t>(colour.key_rgb));
     }

@@ -30,15 +30,17 @@ public:
     // Jobs 7 and 8 and the frame streamer of the worker.
     void Register(DeviceLink& link);
 
-    // Job 7. False when the row is missing or nothing was sent.
+    // Job 7. False when the row is missing or cannot be read, or nothing was sent.
     bool SendLighting(int deviceType);
-    // Job 8 (nothing for device types of 300 and above). False when a part could not be written.
+    // Job 8 (nothing for device types of 300 and above). False, sending nothing, when the colours
+    // cannot be read; false when a part could not be written.
     bool SendKeyColours(int deviceType);
     // The worker's light frame when the selected mode is a music or screen mode and a colour
     // source is set.
     FrameStreamer::Outcome StreamFrame();
     // User-interface thread, device types below 200 with a row for the selected mode: selects the
-    // custom set on the keyboard, then shows the colours of set 128 + selector in the view.
+    // custom set on the keyboard, then shows the colours of set 128 + selector in the view. Nothing
+    // is sent or shown when the row or the colours cannot be read.
     bool SelectCustomLight(int deviceType);
     // Audio thread: while the lighting page is shown in the music mode, every key of the view
     // becomes 0xFFFF00 and the level of `sample` goes to the keyboard.

@@ -6,9 +6,16 @@
 // The program uses the one process-wide store (Instance()); tests and tools may build their own.
 // Every operation holds the recursive store lock from its first statement to its last, so the
 // store may be used from any thread and operations may call each other. Failures are results:
-// inserts return the new row id or 0, writes true or false, gets whether a row was found, lists
-// the number of records (always clearing the caller's vector first). With no open file every
-// operation fails softly. Text is wide in the records and UTF-8 in the file.
+// inserts return the new row id or 0, writes true or false. Reads tell a failure apart from an
+// empty answer: gets return RowRead (the record is filled only when Found); lists the number of
+// records, or -1 when the rows could not all be read (the caller's vector is cleared first and
+// stays empty then); counts and the active or selected row 0 when there is none and -1 when the
+// table could not be read. With no open file every operation fails softly.
+//
+// A user action that writes more than once holds StoreLock() and one SQLiteAutoTransaction around
+// all of its reads and writes: the operations it calls then become savepoints of that transaction,
+// and the action is stored whole or not at all, also against other processes. Text is wide in the
+// records and UTF-8 in the file.
 
 #include "app/store/KeyFunction.h"
 #include "app/store/KeyLightRecord.h"
@@ -17,6 +24,7 @@
 #include "app/store/MacroRecord.h"
 #include "app/store/MusicLayerRecord.h"
 #include "app/store/ProfileRecord.h"
+#include "app/store/RowRead.h"
 #include "app/store/SQLiteDB.h"
 #include "app/store/SQLiteStatement.h"
 
@@ -77,25 +85,30 @@ public:
     // Only the profile's own row: its keys, lights and colours stay.
     bool DeleteProfile(int profile);
     bool RenameProfile(int profile, const std::wstring& name);
-    bool GetProfileName(int profile, std::wstring& name);
+    RowRead GetProfileName(int profile, std::wstring& name);
     int ListProfiles(std::vector<ProfileRecord>& records);
     // Makes `profile` the one active profile. False, changing nothing, when it does not exist.
     bool SetActiveProfile(int profile);
-    // The active profile, 0 when none is.
+    // The active profile, 0 when none is, -1 when it cannot be read.
     int GetActiveProfile();
+    // The first use of the file: when it holds no profile, one profile per name in order, the
+    // default settings after the first, and the first made active, all in one transaction, so
+    // programs starting at once create them once. A file with profiles is left as it is. True when
+    // the file has profiles afterwards.
+    bool CreateDefaultProfiles(const std::vector<std::wstring>& names);
 
     // Key functions (t_key_macro_data). Replaces the key's row; a record whose macro_value and
     // macro_value2 are both 0 only removes it (the key's own function) and returns 0. Key code 0
     // is never stored. The new key_id or 0.
     int SetKeyFunction(const KeyFunction& record);
-    bool GetKeyFunction(int profile, int fn_layer, int key_code, KeyFunction& record);
+    RowRead GetKeyFunction(int profile, int fn_layer, int key_code, KeyFunction& record);
     int ListKeyFunctions(int profile, int fn_layer, std::vector<KeyFunction>& records);
     bool ClearProfileKeys(int profile);
 
     // Key extras (t_key_otherdata): never changed or deleted once written.
     int AddKeyExtra(const std::wstring& desc, const std::wstring& param, int type);
-    // True when the row exists; the outputs are left untouched otherwise.
-    bool GetKeyExtra(int macro_value, std::wstring& desc, std::wstring& param, int& type);
+    // The outputs are left untouched unless the row is found.
+    RowRead GetKeyExtra(int macro_value, std::wstring& desc, std::wstring& param, int& type);
 
     // Macros (t_macro_data) and their events (t_macrorecord).
     // A new macro played once with the default delays.
@@ -106,8 +119,8 @@ public:
     bool UpdateMacroSettings(const MacroRecord& record);
     // Deletes the macro, its events and every key row that plays it (macro_type 3), all or nothing.
     bool DeleteMacro(int macro_id);
-    bool GetMacroPlayTimes(int macro_id, int& times);
-    bool GetMacro(int macro_id, MacroRecord& record);
+    RowRead GetMacroPlayTimes(int macro_id, int& times);
+    RowRead GetMacro(int macro_id, MacroRecord& record);
     int ListMacros(std::vector<MacroRecord>& records);
     int AddMacroItem(const MacroItem& item);
     // Stores every item, in order, or none of them.
@@ -117,7 +130,7 @@ public:
     // Ordered by record_index.
     int ListMacroItems(int macro_id, std::vector<MacroItem>& items);
     bool DeleteMacroItems(int macro_id);
-    // The macro's events that are not pure delays (type 1).
+    // The macro's events that are not pure delays (type 1); -1 when they cannot be read.
     int CountMacroEvents(int macro_id);
 
     // Lighting modes (t_light_data) and per-key colours (t_key_light_data).
@@ -128,9 +141,9 @@ public:
     // Makes (profile, mode) the one active row of the whole table. False, changing nothing, when
     // there is no such row.
     bool SetActiveLightMode(int profile, int mode);
-    // The active mode of the profile, 0 when none.
+    // The active mode of the profile, 0 when none, -1 when it cannot be read.
     int GetActiveLightMode(int profile);
-    bool GetLightMode(int profile, int mode, LightRecord& record);
+    RowRead GetLightMode(int profile, int mode, LightRecord& record);
     int ListLightModes(int profile, std::vector<LightRecord>& records);
     // Stores every record or none; the number stored.
     int AddKeyLights(const std::vector<KeyLightRecord>& records);
@@ -140,12 +153,12 @@ public:
     // The music layer (t_musiclayer_data): one layer, of profile 1, with layer id 1.
     int CountMusicLayers();
     int AddMusicLayer(const std::wstring& name, int foremode);
-    bool GetMusicLayer(int layer_id, MusicLayerRecord& record);
+    RowRead GetMusicLayer(int layer_id, MusicLayerRecord& record);
     // deviceindex, foremode, fore_amplitude, backmode and backb_right of layer 1.
     bool UpdateMusicLayer(const MusicLayerRecord& record);
     // Marks layer 1 selected. False, changing nothing, when it does not exist.
     bool SelectMusicLayer();
-    // The selected layer of profile 1, 0 when none.
+    // The selected layer of profile 1, 0 when none, -1 when it cannot be read.
     int GetSelectedMusicLayer();
 
 private:
@@ -165,6 +178,31 @@ private:
     template <typename... Values>
     bool Select(SQLiteStatement& statement, const char* sql, const Values&... values) {
         return Prepare(statement, sql) == 0 && statement.BindAll(values...);
+    }
+    // Steps through the rows of `statement` (`prepared` tells whether preparing and binding
+    // worked), filling one record per row with `read`; the number of records, or -1 with no
+    // records when the query failed before its last row.
+    template <typename Record, typename Read>
+    static int ReadRows(SQLiteStatement& statement, bool prepared, std::vector<Record>& records, Read read) {
+        records.clear();
+        int result = prepared ? statement.Step() : kMisuse;
+        for (; result == SQLiteStatement::kRow; result = statement.Step()) {
+            read(statement, records.emplace_back());
+        }
+        if (result != SQLiteStatement::kDone) {
+            records.clear();
+            return -1;
+        }
+        return static_cast<int>(records.size());
+    }
+    // Steps `statement` once: its first row goes to `read`.
+    template <typename Read> static RowRead ReadRow(SQLiteStatement& statement, bool prepared, Read read) {
+        const int result = prepared ? statement.Step() : kMisuse;
+        if (result == SQLiteStatement::kRow) {
+            read(statement);
+            return RowRead::Found;
+        }
+        return result == SQLiteStatement::kDone ? RowRead::Missing : RowRead::Failed;
     }
     // Prepares `sql` and binds the numbers to parameters 1, 2, ...; 0, or the failing result.
     int PrepareInts(SQLiteStatement& statement, const char* sql, std::initializer_list<int> values);

@@ -51,31 +51,21 @@ int ConfigStore::SetKeyFunction(const KeyFunction& record) {
     return transaction.Commit() ? key_id : 0;
 }
 
-bool ConfigStore::GetKeyFunction(int profile, int fn_layer, int key_code, KeyFunction& record) {
+RowRead ConfigStore::GetKeyFunction(int profile, int fn_layer, int key_code, KeyFunction& record) {
     std::lock_guard lock(storeLock_);
     SQLiteStatement statement;
-    if (!Select(statement,
-                "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?", profile,
-                fn_layer, key_code) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    ReadKeyFunction(statement, record);
-    return true;
+    const bool prepared = Select(
+        statement, "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+        profile, fn_layer, key_code);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) { ReadKeyFunction(row, record); });
 }
 
 int ConfigStore::ListKeyFunctions(int profile, int fn_layer, std::vector<KeyFunction>& records) {
     std::lock_guard lock(storeLock_);
-    records.clear();
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?", profile,
-                fn_layer)) {
-        return 0;
-    }
-    while (statement.Step() == SQLiteStatement::kRow) {
-        ReadKeyFunction(statement, records.emplace_back());
-    }
-    return static_cast<int>(records.size());
+    const bool prepared = Select(
+        statement, "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?", profile, fn_layer);
+    return ReadRows(statement, prepared, records, ReadKeyFunction);
 }
 
 bool ConfigStore::ClearProfileKeys(int profile) {
@@ -89,18 +79,16 @@ int ConfigStore::AddKeyExtra(const std::wstring& desc, const std::wstring& param
                   type);
 }
 
-bool ConfigStore::GetKeyExtra(int macro_value, std::wstring& desc, std::wstring& param, int& type) {
+RowRead ConfigStore::GetKeyExtra(int macro_value, std::wstring& desc, std::wstring& param, int& type) {
     std::lock_guard lock(storeLock_);
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT macro_desc, param, type FROM t_key_otherdata WHERE macro_value = ?",
-                macro_value) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    desc = statement.ColumnWide(0);
-    param = statement.ColumnWide(1);
-    type = statement.ColumnInt(2);
-    return true;
+    const bool prepared = Select(
+        statement, "SELECT macro_desc, param, type FROM t_key_otherdata WHERE macro_value = ?", macro_value);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) {
+        desc = row.ColumnWide(0);
+        param = row.ColumnWide(1);
+        type = row.ColumnInt(2);
+    });
 }
 
 } // namespace kw

@@ -5,8 +5,6 @@
 
 #include "app/store/SQLiteAutoTransaction.h"
 
-#include <algorithm>
-
 namespace kw {
 
 namespace {
@@ -35,7 +33,7 @@ constexpr int kMusicLayer = 1;
 
 int ConfigStore::CountLightModes(int profile) {
     std::lock_guard lock(storeLock_);
-    return std::max(0, QueryInt("select count(*) FROM t_light_data WHERE profile = ?", {profile}));
+    return QueryInt("select count(*) FROM t_light_data WHERE profile = ?", {profile});
 }
 
 int ConfigStore::AddLightMode(const LightRecord& record) {
@@ -65,32 +63,22 @@ bool ConfigStore::SetActiveLightMode(int profile, int mode) {
 
 int ConfigStore::GetActiveLightMode(int profile) {
     std::lock_guard lock(storeLock_);
-    return std::max(0,
-                    QueryInt("SELECT mode FROM t_light_data WHERE profile = ? and status = ?", {profile, 1}));
+    return QueryInt("SELECT mode FROM t_light_data WHERE profile = ? and status = ?", {profile, 1});
 }
 
-bool ConfigStore::GetLightMode(int profile, int mode, LightRecord& record) {
+RowRead ConfigStore::GetLightMode(int profile, int mode, LightRecord& record) {
     std::lock_guard lock(storeLock_);
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_light_data WHERE profile = ? AND mode = ?", profile, mode) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    ReadLightMode(statement, record);
-    return true;
+    const bool prepared =
+        Select(statement, "SELECT * FROM t_light_data WHERE profile = ? AND mode = ?", profile, mode);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) { ReadLightMode(row, record); });
 }
 
 int ConfigStore::ListLightModes(int profile, std::vector<LightRecord>& records) {
     std::lock_guard lock(storeLock_);
-    records.clear();
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_light_data WHERE profile = ?", profile)) {
-        return 0;
-    }
-    while (statement.Step() == SQLiteStatement::kRow) {
-        ReadLightMode(statement, records.emplace_back());
-    }
-    return static_cast<int>(records.size());
+    const bool prepared = Select(statement, "SELECT * FROM t_light_data WHERE profile = ?", profile);
+    return ReadRows(statement, prepared, records, ReadLightMode);
 }
 
 int ConfigStore::AddKeyLights(const std::vector<KeyLightRecord>& records) {
@@ -121,25 +109,20 @@ bool ConfigStore::DeleteKeyLights(int light_id) {
 
 int ConfigStore::ListKeyLights(int light_id, std::vector<KeyLightRecord>& records) {
     std::lock_guard lock(storeLock_);
-    records.clear();
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_key_light_data WHERE light_id = ?", light_id)) {
-        return 0;
-    }
-    while (statement.Step() == SQLiteStatement::kRow) {
-        KeyLightRecord& record = records.emplace_back();
-        record.keylight_id = statement.ColumnInt(0);
-        record.profile = statement.ColumnInt(1);
-        record.light_id = statement.ColumnInt(2);
-        record.key_code = statement.ColumnInt(3);
-        record.key_rgb = statement.ColumnInt(4);
-    }
-    return static_cast<int>(records.size());
+    const bool prepared = Select(statement, "SELECT * FROM t_key_light_data WHERE light_id = ?", light_id);
+    return ReadRows(statement, prepared, records, [](const SQLiteStatement& row, KeyLightRecord& record) {
+        record.keylight_id = row.ColumnInt(0);
+        record.profile = row.ColumnInt(1);
+        record.light_id = row.ColumnInt(2);
+        record.key_code = row.ColumnInt(3);
+        record.key_rgb = row.ColumnInt(4);
+    });
 }
 
 int ConfigStore::CountMusicLayers() {
     std::lock_guard lock(storeLock_);
-    return std::max(0, QueryInt("select count(*) FROM t_musiclayer_data WHERE profile = ?", {kMusicProfile}));
+    return QueryInt("select count(*) FROM t_musiclayer_data WHERE profile = ?", {kMusicProfile});
 }
 
 int ConfigStore::AddMusicLayer(const std::wstring& name, int foremode) {
@@ -150,22 +133,20 @@ int ConfigStore::AddMusicLayer(const std::wstring& name, int foremode) {
         kMusicProfile, name, 0, foremode, 300, 0, 100, 0);
 }
 
-bool ConfigStore::GetMusicLayer(int layer_id, MusicLayerRecord& record) {
+RowRead ConfigStore::GetMusicLayer(int layer_id, MusicLayerRecord& record) {
     std::lock_guard lock(storeLock_);
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_musiclayer_data WHERE layer_id = ?", layer_id) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    record.layer_id = statement.ColumnInt(0);
-    record.profile = statement.ColumnInt(1);
-    record.name = statement.ColumnWide(2);
-    record.deviceindex = statement.ColumnInt(3);
-    record.foremode = statement.ColumnInt(4);
-    record.fore_amplitude = statement.ColumnInt(5);
-    record.backmode = statement.ColumnInt(6);
-    record.backb_right = statement.ColumnInt(7);
-    return true;
+    const bool prepared = Select(statement, "SELECT * FROM t_musiclayer_data WHERE layer_id = ?", layer_id);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) {
+        record.layer_id = row.ColumnInt(0);
+        record.profile = row.ColumnInt(1);
+        record.name = row.ColumnWide(2);
+        record.deviceindex = row.ColumnInt(3);
+        record.foremode = row.ColumnInt(4);
+        record.fore_amplitude = row.ColumnInt(5);
+        record.backmode = row.ColumnInt(6);
+        record.backb_right = row.ColumnInt(7);
+    });
 }
 
 bool ConfigStore::UpdateMusicLayer(const MusicLayerRecord& record) {
@@ -185,8 +166,8 @@ bool ConfigStore::SelectMusicLayer() {
 
 int ConfigStore::GetSelectedMusicLayer() {
     std::lock_guard lock(storeLock_);
-    return std::max(0, QueryInt("SELECT layer_id FROM t_musiclayer_data WHERE profile = ? AND sel = ?",
-                                {kMusicProfile, 1}));
+    return QueryInt("SELECT layer_id FROM t_musiclayer_data WHERE profile = ? AND sel = ?",
+                    {kMusicProfile, 1});
 }
 
 } // namespace kw

@@ -56,15 +56,12 @@ bool ConfigStore::DeleteMacro(int macro_id) {
     return transaction.Commit();
 }
 
-bool ConfigStore::GetMacroPlayTimes(int macro_id, int& times) {
+RowRead ConfigStore::GetMacroPlayTimes(int macro_id, int& times) {
     std::lock_guard lock(storeLock_);
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT play_times FROM t_macro_data WHERE macro_id = ?", macro_id) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    times = statement.ColumnInt(0);
-    return true;
+    const bool prepared =
+        Select(statement, "SELECT play_times FROM t_macro_data WHERE macro_id = ?", macro_id);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) { times = row.ColumnInt(0); });
 }
 
 namespace {
@@ -81,28 +78,18 @@ void ReadMacro(const SQLiteStatement& statement, MacroRecord& record) {
 
 } // namespace
 
-bool ConfigStore::GetMacro(int macro_id, MacroRecord& record) {
+RowRead ConfigStore::GetMacro(int macro_id, MacroRecord& record) {
     std::lock_guard lock(storeLock_);
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_macro_data WHERE macro_id = ?", macro_id) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    ReadMacro(statement, record);
-    return true;
+    const bool prepared = Select(statement, "SELECT * FROM t_macro_data WHERE macro_id = ?", macro_id);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) { ReadMacro(row, record); });
 }
 
 int ConfigStore::ListMacros(std::vector<MacroRecord>& records) {
     std::lock_guard lock(storeLock_);
-    records.clear();
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_macro_data")) {
-        return 0;
-    }
-    while (statement.Step() == SQLiteStatement::kRow) {
-        ReadMacro(statement, records.emplace_back());
-    }
-    return static_cast<int>(records.size());
+    const bool prepared = Select(statement, "SELECT * FROM t_macro_data");
+    return ReadRows(statement, prepared, records, ReadMacro);
 }
 
 int ConfigStore::AddMacroItem(const MacroItem& item) {
@@ -143,25 +130,20 @@ bool ConfigStore::ReplaceMacroItems(int macro_id, const std::vector<MacroItem>& 
 
 int ConfigStore::ListMacroItems(int macro_id, std::vector<MacroItem>& items) {
     std::lock_guard lock(storeLock_);
-    items.clear();
     SQLiteStatement statement;
     // Events with the same index keep the order they were stored in.
-    if (!Select(statement,
-                "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC, record_id ASC",
-                macro_id)) {
-        return 0;
-    }
-    while (statement.Step() == SQLiteStatement::kRow) {
-        MacroItem& item = items.emplace_back();
-        item.record_id = statement.ColumnInt(0);
-        item.macro_id = statement.ColumnInt(1);
-        item.type = statement.ColumnInt(2);
-        item.record_index = statement.ColumnInt(3);
-        item.desc = statement.ColumnWide(4);
-        item.value = statement.ColumnInt(5);
-        item.delay_time = statement.ColumnInt(6);
-    }
-    return static_cast<int>(items.size());
+    const bool prepared = Select(
+        statement, "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC, record_id ASC",
+        macro_id);
+    return ReadRows(statement, prepared, items, [](const SQLiteStatement& row, MacroItem& item) {
+        item.record_id = row.ColumnInt(0);
+        item.macro_id = row.ColumnInt(1);
+        item.type = row.ColumnInt(2);
+        item.record_index = row.ColumnInt(3);
+        item.desc = row.ColumnWide(4);
+        item.value = row.ColumnInt(5);
+        item.delay_time = row.ColumnInt(6);
+    });
 }
 
 bool ConfigStore::DeleteMacroItems(int macro_id) {
@@ -171,15 +153,7 @@ bool ConfigStore::DeleteMacroItems(int macro_id) {
 
 int ConfigStore::CountMacroEvents(int macro_id) {
     std::lock_guard lock(storeLock_);
-    SQLiteStatement statement;
-    if (!Select(statement, "SELECT type FROM t_macrorecord WHERE macro_id = ?", macro_id)) {
-        return 0;
-    }
-    int events = 0;
-    while (statement.Step() == SQLiteStatement::kRow) {
-        events += statement.ColumnInt(0) != 1 ? 1 : 0;
-    }
-    return events;
+    return QueryInt("SELECT count(*) FROM t_macrorecord WHERE macro_id = ? AND type <> ?", {macro_id, 1});
 }
 
 } // namespace kw

@@ -2,7 +2,7 @@
 
 #include "app/store/ConfigStore.h"
 
-#include <algorithm>
+#include "app/store/SQLiteAutoTransaction.h"
 
 namespace kw {
 
@@ -23,34 +23,25 @@ bool ConfigStore::RenameProfile(int profile, const std::wstring& name) {
         Execute("UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile));
 }
 
-bool ConfigStore::GetProfileName(int profile, std::wstring& name) {
+RowRead ConfigStore::GetProfileName(int profile, std::wstring& name) {
     std::lock_guard lock(storeLock_);
     name.clear();
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT name FROM t_profile_data WHERE profile = ?", profile) ||
-        statement.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    name = statement.ColumnWide(0);
-    return true;
+    const bool prepared = Select(statement, "SELECT name FROM t_profile_data WHERE profile = ?", profile);
+    return ReadRow(statement, prepared, [&](const SQLiteStatement& row) { name = row.ColumnWide(0); });
 }
 
 int ConfigStore::ListProfiles(std::vector<ProfileRecord>& records) {
     std::lock_guard lock(storeLock_);
-    records.clear();
     SQLiteStatement statement;
-    if (!Select(statement, "SELECT * FROM t_profile_data")) {
-        return 0;
-    }
-    while (statement.Step() == SQLiteStatement::kRow) {
-        ProfileRecord& record = records.emplace_back();
-        record.profile = statement.ColumnInt(0);
-        record.name = statement.ColumnWide(1);
-        record.status = statement.ColumnInt(2);
-        record.app = statement.ColumnWide(3);
-        record.type = statement.ColumnInt(4);
-    }
-    return static_cast<int>(records.size());
+    const bool prepared = Select(statement, "SELECT * FROM t_profile_data");
+    return ReadRows(statement, prepared, records, [](const SQLiteStatement& row, ProfileRecord& record) {
+        record.profile = row.ColumnInt(0);
+        record.name = row.ColumnWide(1);
+        record.status = row.ColumnInt(2);
+        record.app = row.ColumnWide(3);
+        record.type = row.ColumnInt(4);
+    });
 }
 
 bool ConfigStore::SetActiveProfile(int profile) {
@@ -60,7 +51,30 @@ bool ConfigStore::SetActiveProfile(int profile) {
 
 int ConfigStore::GetActiveProfile() {
     std::lock_guard lock(storeLock_);
-    return std::max(0, QueryInt("SELECT profile FROM t_profile_data WHERE status = ?", {1}));
+    return QueryInt("SELECT profile FROM t_profile_data WHERE status = ?", {1});
+}
+
+bool ConfigStore::CreateDefaultProfiles(const std::vector<std::wstring>& names) {
+    std::lock_guard lock(storeLock_);
+    SQLiteAutoTransaction transaction(this);
+    const int profiles = QueryInt("SELECT count(*) FROM t_profile_data", {});
+    if (!transaction.IsBegun() || profiles < 0) {
+        return false;
+    }
+    if (profiles > 0 || names.empty()) {
+        return profiles > 0;
+    }
+    int first = 0;
+    for (const std::wstring& name : names) {
+        ProfileRecord record;
+        record.name = name;
+        const int profile = AddProfile(record);
+        if (profile == 0 || (first == 0 && !WriteDefaultSettings())) {
+            return false;
+        }
+        first = first == 0 ? profile : first;
+    }
+    return SetActiveProfile(first) && transaction.Commit();
 }
 
 } // namespace kw

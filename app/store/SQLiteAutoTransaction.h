@@ -5,6 +5,7 @@
 //
 // Opened outside any transaction it takes the write lock at once (BEGIN IMMEDIATE); opened inside
 // one it becomes a savepoint of that transaction, so operations that use it can call each other.
+// Inside a transaction that SQLite has ended by itself after an error it does not begin at all.
 // Transactions belong to the connection: hold the store lock for the object's whole life.
 
 namespace kw {
@@ -30,6 +31,8 @@ public:
     bool IsBegun() const { return begun_; }
 
 private:
+    void Ended();
+
     SQLiteDB* db_ = nullptr;
     bool begun_ = false;
     bool nested_ = false;

@@ -32,6 +32,7 @@ bool SQLiteDB::Open(const char* filename, const std::string& key, int flags) {
         sqlite3_interrupt(handle_);
         CloseNow();
     }
+    openTransactions_ = 0;
     if (!filename) {
         return false;
     }
@@ -80,6 +81,7 @@ bool SQLiteDB::Close() {
         return false;
     }
     handle_ = nullptr;
+    openTransactions_ = 0;
     return true;
 }
 
@@ -88,6 +90,7 @@ void SQLiteDB::CloseNow() {
         // Never fails; statements still alive are released with the connection.
         sqlite3_close_v2(handle_);
         handle_ = nullptr;
+        openTransactions_ = 0;
     }
 }
 

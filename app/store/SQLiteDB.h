@@ -51,10 +51,15 @@ protected:
     sqlite3* Handle() const { return handle_; }
 
 private:
+    friend class SQLiteAutoTransaction;
+
     bool Configure(const std::string& key);
     void CloseNow();
 
     sqlite3* handle_ = nullptr;
+    // SQLiteAutoTransaction objects begun on this connection and not yet ended: the first is the
+    // transaction, the others its savepoints.
+    int openTransactions_ = 0;
 };
 
 } // namespace kw

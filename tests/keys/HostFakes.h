@@ -24,6 +24,8 @@ public:
     int ListKeyFunctions(int profile, int fnLayer, std::vector<KeyFunction>& records) override {
         std::lock_guard lock(mutex);
         records.clear();
+        if (keysUnreadable)
+            return -1;
         for (const KeyFunction& key : keys) {
             if (key.profile == profile && key.fn_layer == fnLayer)
                 records.push_back(key);
@@ -56,6 +58,9 @@ public:
         extra = found->second;
         return true;
     }
+
+    // The key functions cannot be read (a damaged store file).
+    bool keysUnreadable = false;
 
     void AddKey(int profile, int layer, int code, int type, int value) {
         KeyFunction key;

@@ -38,6 +38,17 @@ TEST_F(HostPlaybackTest, ApplyProfileReleasesRestartsAndLoadsTheCurrentLayer) {
     EXPECT_TRUE(handler->MappedFunction(6).has_value());
 }
 
+TEST_F(HostPlaybackTest, UnreadableKeyFunctionsLeaveTheAppliedOnesInPlace) {
+    store.AddKey(1, 0, 4, 2, 5);
+    ASSERT_TRUE(handler->ApplyProfile());
+    store.keysUnreadable = true;
+    window.layer = 1;
+    EXPECT_FALSE(handler->ApplyProfile());
+    EXPECT_EQ(filter->WatchedKeys(), (std::vector<int>{4}));
+    EXPECT_TRUE(handler->MappedFunction(4).has_value()) << "a read failure is no empty profile";
+    EXPECT_TRUE(monitor->IsListening());
+}
+
 TEST_F(HostPlaybackTest, MoreThan256FunctionsWatchOnlyTheFirst256) {
     for (int code = 1; code <= 300; ++code)
         store.AddKey(1, 0, code, 1, 1);

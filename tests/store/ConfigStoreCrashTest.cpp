@@ -1,11 +1,15 @@
 // A writer process killed at random moments never leaves a damaged file or half a macro.
 
+#include "app/lighting/LightRows.h"
+#include "tests/store/FaultVfs.h"
 #include "tests/store/StoreTestHelpers.h"
 
 #include "base/TextConvert.h"
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <random>
 #include <signal.h>
 #include <string>
@@ -100,6 +104,142 @@ TEST(ConfigStoreCrash, KilledBulkWriterLeavesASoundFileAndWholeMacros) {
     // The writer got work done between kills, and kills did land inside bulk writes.
     EXPECT_GT(wholeMacros, 0);
     EXPECT_GT(emptyMacros, 0);
+}
+
+// A user action: what the store holds before it, and the action itself (true when it reported
+// success).
+struct UserAction {
+    const char* name;
+    std::function<void(ConfigStore&)> setUp;
+    std::function<bool(ConfigStore&)> run;
+};
+
+const DeviceDefinition kLayout = SevenModeLayout();
+
+std::map<int, int> AllKeys(int colour) {
+    std::map<int, int> painted;
+    for (const KeyItem& key : kLayout.keys) {
+        painted[key.code] = colour;
+    }
+    return painted;
+}
+
+bool PaintTwoKeys(ConfigStore& store) {
+    std::vector<KeyLightRecord> rows;
+    return StoreKeyColours(store, 1, 128, kLayout.keys, {{5, 0x00FF00}, {6, 0}}, rows);
+}
+
+bool SetMode(ConfigStore& store, int mode) {
+    LightRecord row;
+    return StoreLightMode(
+               store, 1, kLayout, 201, mode, [](LightRecord& edit) { edit.brightness = 9; }, row) ==
+           ModeChange::Stored;
+}
+
+const UserAction kUserActions[] = {
+    {"light keys",
+     [](ConfigStore& store) {
+         std::vector<KeyLightRecord> rows;
+         ASSERT_TRUE(StoreKeyColours(store, 1, 128, kLayout.keys, AllKeys(0x111111), rows));
+     },
+     PaintTwoKeys},
+    {"first light set", [](ConfigStore&) {}, [](ConfigStore& store) { return SetMode(store, 4); }},
+    {"light set", [](ConfigStore& store) { ASSERT_TRUE(CreateLightRows(store, 1, kLayout, 201)); },
+     [](ConfigStore& store) { return SetMode(store, 6); }},
+    {"first profiles", [](ConfigStore&) {},
+     [](ConfigStore& store) {
+         return store.CreateDefaultProfiles({L"Profile 1", L"Profile 2", L"Profile 3"});
+     }},
+};
+
+// A fresh data folder whose store holds what the action starts from; its state.
+std::string SetUpStore(const std::filesystem::path& folder, const UserAction& action) {
+    ConfigStore store;
+    EXPECT_TRUE(store.OpenStore(folder, kModel));
+    action.setUp(store);
+    return StoreState(store);
+}
+
+std::string StateOnDisk(const std::filesystem::path& folder) {
+    ConfigStore store;
+    EXPECT_TRUE(store.OpenStore(folder, kModel));
+    return StoreState(store);
+}
+
+// What the store holds after the action ran undisturbed.
+std::string StateAfter(const UserAction& action) {
+    TempDir dir;
+    SetUpStore(dir.path(), action);
+    {
+        ConfigStore store;
+        EXPECT_TRUE(store.OpenStore(dir.path(), kModel));
+        EXPECT_TRUE(action.run(store));
+    }
+    return StateOnDisk(dir.path());
+}
+
+TEST(ConfigStoreCrash, UserActionKilledAtEachWriteIsWholeOrAbsent) {
+    FaultVfs vfs;
+    for (const UserAction& action : kUserActions) {
+        SCOPED_TRACE(action.name);
+        const std::string after = StateAfter(action);
+        bool finished = false;
+        int kills = 0;
+        for (int nth = 1; nth < 200 && !finished; ++nth) {
+            SCOPED_TRACE("killed at write " + std::to_string(nth));
+            TempDir dir;
+            const std::string before = SetUpStore(dir.path(), action);
+            ASSERT_NE(before, after) << "the action changes nothing";
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                ConfigStore store;
+                if (!store.OpenStore(dir.path(), kModel)) {
+                    _exit(4);
+                }
+                vfs.Arm(FaultVfs::Fault::Kill, nth);
+                _exit(action.run(store) ? 0 : 5);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            finished = WIFEXITED(status);
+            kills += finished ? 0 : 1;
+            ASSERT_TRUE(finished ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGKILL)
+                << "the action failed by itself, exit status " << (finished ? WEXITSTATUS(status) : -1);
+            const std::string state = StateOnDisk(dir.path());
+            ASSERT_TRUE(state == before || state == after) << "the store holds part of the action:\n"
+                                                           << state;
+            if (finished) {
+                EXPECT_EQ(state, after);
+            }
+        }
+        EXPECT_TRUE(finished) << "the action never ended without a kill";
+        std::printf("%s: killed at each of its %d writes\n", action.name, kills);
+    }
+}
+
+TEST(ConfigStoreCrash, UserActionOnAFullDiskFailsWholeOrSucceedsWhole) {
+    FaultVfs vfs;
+    for (const UserAction& action : kUserActions) {
+        SCOPED_TRACE(action.name);
+        const std::string after = StateAfter(action);
+        bool succeeded = false;
+        for (int nth = 1; nth < 200 && !succeeded; ++nth) {
+            SCOPED_TRACE("disk full from write " + std::to_string(nth));
+            TempDir dir;
+            const std::string before = SetUpStore(dir.path(), action);
+            {
+                ConfigStore store;
+                ASSERT_TRUE(store.OpenStore(dir.path(), kModel));
+                vfs.Arm(FaultVfs::Fault::DiskFull, nth);
+                succeeded = action.run(store);
+                vfs.Disarm();
+            }
+            ASSERT_EQ(StateOnDisk(dir.path()), succeeded ? after : before)
+                << "the action reported " << (succeeded ? "success" : "failure");
+        }
+        EXPECT_TRUE(succeeded) << "the action never succeeded";
+    }
 }
 
 } // namespace

@@ -67,9 +67,9 @@ TEST_F(StoreTest, ProfilesAreAddedListedRenamedAndDeleted) {
 
     EXPECT_TRUE(store.RenameProfile(first, L"Work"));
     std::wstring name = L"stale";
-    EXPECT_TRUE(store.GetProfileName(first, name));
+    EXPECT_EQ(store.GetProfileName(first, name), RowRead::Found);
     EXPECT_EQ(name, L"Work");
-    EXPECT_FALSE(store.GetProfileName(999, name));
+    EXPECT_EQ(store.GetProfileName(999, name), RowRead::Missing);
     EXPECT_EQ(name, L"") << "emptied even when no row is found";
 
     ASSERT_GT(store.SetKeyFunction(Key(first, 0, 4, 2, 5)), 0);
@@ -80,6 +80,19 @@ TEST_F(StoreTest, ProfilesAreAddedListedRenamedAndDeleted) {
     // Row ids are never given out twice.
     EXPECT_TRUE(store.DeleteProfile(second));
     EXPECT_GT(store.AddProfile(Profile(L"again")), second);
+}
+
+TEST_F(StoreTest, DefaultProfilesAreCreatedOnlyInAnEmptyFile) {
+    EXPECT_FALSE(store.CreateDefaultProfiles({})) << "no names, no profiles";
+    ASSERT_TRUE(store.CreateDefaultProfiles({L"Profile 1", L"Profile 2"}));
+    EXPECT_EQ(Rows("SELECT name, status FROM t_profile_data ORDER BY profile"),
+              (std::vector<std::string>{"Profile 1|1", "Profile 2|0"}));
+    EXPECT_EQ(Value("SELECT count(*) FROM t_configdata"), "11");
+    ASSERT_TRUE(store.RenameProfile(store.GetActiveProfile(), L"Mine"));
+    EXPECT_TRUE(store.CreateDefaultProfiles({L"Profile 1", L"Profile 2"}));
+    EXPECT_EQ(Rows("SELECT name FROM t_profile_data ORDER BY profile"),
+              (std::vector<std::string>{"Mine", "Profile 2"}));
+    EXPECT_EQ(Value("SELECT count(*) FROM t_configdata"), "11");
 }
 
 TEST_F(StoreTest, ExactlyOneProfileIsActive) {
@@ -130,7 +143,8 @@ TEST_F(StoreTest, SetKeyFunctionReplacesRemovesOrIgnores) {
                         std::to_string(c.record.key_code)),
                   std::to_string(c.rowsAfter));
         KeyFunction read;
-        EXPECT_EQ(store.GetKeyFunction(1, 0, c.record.key_code, read), c.stored);
+        EXPECT_EQ(store.GetKeyFunction(1, 0, c.record.key_code, read),
+                  c.stored ? RowRead::Found : RowRead::Missing);
         if (c.stored) {
             EXPECT_EQ(read.key_id, id);
             EXPECT_GT(id, oldId) << "a replaced row gets a new key_id";
@@ -157,14 +171,14 @@ TEST_F(StoreTest, KeyFunctionsRoundTripAndListPerProfileAndLayer) {
     const int id = store.SetKeyFunction(full);
     ASSERT_GT(id, 0);
     KeyFunction read;
-    ASSERT_TRUE(store.GetKeyFunction(2, 1, 41, read));
+    ASSERT_EQ(store.GetKeyFunction(2, 1, 41, read), RowRead::Found);
     EXPECT_EQ(read.key_id, id);
     EXPECT_EQ(
         std::tie(read.profile, read.fn_layer, read.key_code, read.layout_value, read.layout_desc,
                  read.macro_type, read.macro_value, read.macro_value2, read.macro_value3, read.macro_desc),
         std::tie(full.profile, full.fn_layer, full.key_code, full.layout_value, full.layout_desc,
                  full.macro_type, full.macro_value, full.macro_value2, full.macro_value3, full.macro_desc));
-    EXPECT_FALSE(store.GetKeyFunction(2, 0, 41, read)) << "other layer";
+    EXPECT_EQ(store.GetKeyFunction(2, 0, 41, read), RowRead::Missing) << "other layer";
 
     for (int code : {30, 5, 20}) {
         ASSERT_GT(store.SetKeyFunction(Key(2, 1, code, 2, code)), 0);
@@ -190,7 +204,7 @@ TEST_F(StoreTest, FailedStoreOfAKeyLeavesItsOwnFunction) {
     // The caller is told 0 and shows the key's own function: the store must agree.
     EXPECT_EQ(store.SetKeyFunction(Key(1, 0, 4, 2, 9)), 0);
     KeyFunction read;
-    EXPECT_FALSE(store.GetKeyFunction(1, 0, 4, read));
+    EXPECT_EQ(store.GetKeyFunction(1, 0, 4, read), RowRead::Missing);
 }
 
 TEST_F(StoreTest, KeyExtrasAreFoundOnlyWhenTheyExist) {
@@ -198,7 +212,7 @@ TEST_F(StoreTest, KeyExtrasAreFoundOnlyWhenTheyExist) {
     ASSERT_GT(id, 0);
     std::wstring desc, param;
     int type = 0;
-    ASSERT_TRUE(store.GetKeyExtra(id, desc, param, type));
+    ASSERT_EQ(store.GetKeyExtra(id, desc, param, type), RowRead::Found);
     EXPECT_EQ(desc, L"https://example.org/\u00e4");
     EXPECT_EQ(param, L"param");
     EXPECT_EQ(type, 9);
@@ -206,7 +220,7 @@ TEST_F(StoreTest, KeyExtrasAreFoundOnlyWhenTheyExist) {
     desc = L"kept";
     param = L"kept too";
     type = 77;
-    EXPECT_FALSE(store.GetKeyExtra(id + 1, desc, param, type));
+    EXPECT_EQ(store.GetKeyExtra(id + 1, desc, param, type), RowRead::Missing);
     EXPECT_EQ(desc, L"kept");
     EXPECT_EQ(param, L"kept too");
     EXPECT_EQ(type, 77);
@@ -218,7 +232,7 @@ TEST_F(StoreTest, MacrosAreAddedReadAndChanged) {
     const int plain = store.AddMacro(L"Combo");
     ASSERT_GT(plain, 0);
     MacroRecord read;
-    ASSERT_TRUE(store.GetMacro(plain, read));
+    ASSERT_EQ(store.GetMacro(plain, read), RowRead::Found);
     EXPECT_EQ(read.macro_id, plain);
     EXPECT_EQ(read.name, L"Combo");
     EXPECT_EQ(std::tie(read.play_times, read.delay_type, read.delay_time, read.link_count, read.loop_type),
@@ -233,7 +247,7 @@ TEST_F(StoreTest, MacrosAreAddedReadAndChanged) {
     full.loop_type = 16;
     const int imported = store.AddMacroFull(full);
     ASSERT_GT(imported, plain);
-    ASSERT_TRUE(store.GetMacro(imported, read));
+    ASSERT_EQ(store.GetMacro(imported, read), RowRead::Found);
     EXPECT_EQ(std::tie(read.name, read.play_times, read.delay_type, read.delay_time, read.link_count,
                        read.loop_type),
               std::tie(full.name, full.play_times, full.delay_type, full.delay_time, full.link_count,
@@ -249,16 +263,16 @@ TEST_F(StoreTest, MacrosAreAddedReadAndChanged) {
     settings.delay_time = 5;
     settings.loop_type = 32;
     EXPECT_TRUE(store.UpdateMacroSettings(settings));
-    ASSERT_TRUE(store.GetMacro(imported, read));
+    ASSERT_EQ(store.GetMacro(imported, read), RowRead::Found);
     EXPECT_EQ(read.name, L"Renamed");
     EXPECT_EQ(read.link_count, 2);
     EXPECT_EQ(std::tie(read.play_times, read.delay_type, read.delay_time, read.loop_type),
               std::make_tuple(7, 2, 5, 32));
     int times = 0;
-    EXPECT_TRUE(store.GetMacroPlayTimes(imported, times));
+    EXPECT_EQ(store.GetMacroPlayTimes(imported, times), RowRead::Found);
     EXPECT_EQ(times, 7);
-    EXPECT_FALSE(store.GetMacroPlayTimes(999, times));
-    EXPECT_FALSE(store.GetMacro(999, read));
+    EXPECT_EQ(store.GetMacroPlayTimes(999, times), RowRead::Missing);
+    EXPECT_EQ(store.GetMacro(999, read), RowRead::Missing);
 
     std::vector<MacroRecord> macros;
     ASSERT_EQ(store.ListMacros(macros), 2);
@@ -341,7 +355,7 @@ TEST_F(StoreTest, DeleteMacroCascadesToItsKeysOnly) {
 
     EXPECT_TRUE(store.DeleteMacro(macro));
     MacroRecord read;
-    EXPECT_FALSE(store.GetMacro(macro, read));
+    EXPECT_EQ(store.GetMacro(macro, read), RowRead::Missing);
     std::vector<MacroItem> items;
     EXPECT_EQ(store.ListMacroItems(macro, items), 0);
     EXPECT_EQ(store.ListMacroItems(other, items), 1);
@@ -361,7 +375,7 @@ TEST_F(StoreTest, FailedDeleteMacroKeepsEverything) {
     }
     EXPECT_FALSE(store.DeleteMacro(macro));
     MacroRecord read;
-    EXPECT_TRUE(store.GetMacro(macro, read));
+    EXPECT_EQ(store.GetMacro(macro, read), RowRead::Found);
     std::vector<MacroItem> items;
     EXPECT_EQ(store.ListMacroItems(macro, items), 1);
 }
@@ -395,7 +409,7 @@ TEST_F(StoreTest, LightModesRoundTripAndUpdateByProfileAndMode) {
     EXPECT_EQ(store.CountLightModes(3), 0);
 
     LightRecord read;
-    ASSERT_TRUE(store.GetLightMode(1, 5, read));
+    ASSERT_EQ(store.GetLightMode(1, 5, read), RowRead::Found);
     EXPECT_EQ(read.light_id, id);
     EXPECT_EQ(std::tie(read.profile, read.name, read.mode, read.brightness, read.speed, read.direction,
                        read.colorful, read.colorindex, read.color_value, read.config_func, read.reserved,
@@ -403,7 +417,7 @@ TEST_F(StoreTest, LightModesRoundTripAndUpdateByProfileAndMode) {
               std::tie(stored.profile, stored.name, stored.mode, stored.brightness, stored.speed,
                        stored.direction, stored.colorful, stored.colorindex, stored.color_value,
                        stored.config_func, stored.reserved, stored.status));
-    EXPECT_FALSE(store.GetLightMode(1, 7, read));
+    EXPECT_EQ(store.GetLightMode(1, 7, read), RowRead::Missing);
 
     LightRecord change;
     change.light_id = 999; // the row is chosen by (profile, mode), not by this
@@ -418,14 +432,14 @@ TEST_F(StoreTest, LightModesRoundTripAndUpdateByProfileAndMode) {
     change.config_func = 3;
     change.reserved = 8;
     EXPECT_TRUE(store.UpdateLightMode(1, 5, change));
-    ASSERT_TRUE(store.GetLightMode(1, 5, read));
+    ASSERT_EQ(store.GetLightMode(1, 5, read), RowRead::Found);
     EXPECT_EQ(std::tie(read.brightness, read.speed, read.direction, read.colorful, read.colorindex,
                        read.color_value, read.config_func, read.reserved),
               std::tie(change.brightness, change.speed, change.direction, change.colorful, change.colorindex,
                        change.color_value, change.config_func, change.reserved));
     EXPECT_EQ(read.name, L"mode 5");
     EXPECT_EQ(read.status, 1);
-    ASSERT_TRUE(store.GetLightMode(2, 5, read));
+    ASSERT_EQ(store.GetLightMode(2, 5, read), RowRead::Found);
     EXPECT_EQ(read.brightness, 4) << "the other profile's row is untouched";
 
     std::vector<LightRecord> modes;
@@ -498,11 +512,11 @@ TEST_F(StoreTest, MusicLayerIsLayerOneOfProfileOne) {
     change.backb_right = 40;
     EXPECT_TRUE(store.UpdateMusicLayer(change));
     MusicLayerRecord read;
-    ASSERT_TRUE(store.GetMusicLayer(1, read));
+    ASSERT_EQ(store.GetMusicLayer(1, read), RowRead::Found);
     EXPECT_EQ(std::tie(read.layer_id, read.profile, read.name, read.deviceindex, read.foremode,
                        read.fore_amplitude, read.backmode, read.backb_right),
               std::make_tuple(1, 1, std::wstring(L"Music"), 1, 3, 150, 2, 40));
-    EXPECT_FALSE(store.GetMusicLayer(2, read));
+    EXPECT_EQ(store.GetMusicLayer(2, read), RowRead::Missing);
 
     EXPECT_TRUE(store.SelectMusicLayer());
     EXPECT_EQ(store.GetSelectedMusicLayer(), 1);
@@ -573,47 +587,47 @@ TEST(ConfigStoreClosed, EveryOperationFailsSoftlyWithoutAFile) {
     EXPECT_EQ(store.AddProfile(Profile(L"p")), 0);
     EXPECT_FALSE(store.DeleteProfile(1));
     EXPECT_FALSE(store.RenameProfile(1, L"n"));
-    EXPECT_FALSE(store.GetProfileName(1, text));
-    EXPECT_EQ(store.ListProfiles(profiles), 0);
+    EXPECT_EQ(store.GetProfileName(1, text), RowRead::Failed);
+    EXPECT_EQ(store.ListProfiles(profiles), -1);
     EXPECT_FALSE(store.SetActiveProfile(1));
-    EXPECT_EQ(store.GetActiveProfile(), 0);
+    EXPECT_EQ(store.GetActiveProfile(), -1);
     EXPECT_EQ(store.SetKeyFunction(key), 0);
-    EXPECT_FALSE(store.GetKeyFunction(1, 0, 4, key));
-    EXPECT_EQ(store.ListKeyFunctions(1, 0, keys), 0);
+    EXPECT_EQ(store.GetKeyFunction(1, 0, 4, key), RowRead::Failed);
+    EXPECT_EQ(store.ListKeyFunctions(1, 0, keys), -1);
     EXPECT_FALSE(store.ClearProfileKeys(1));
     EXPECT_EQ(store.AddKeyExtra(L"d", L"p", 8), 0);
-    EXPECT_FALSE(store.GetKeyExtra(1, text, more, number));
+    EXPECT_EQ(store.GetKeyExtra(1, text, more, number), RowRead::Failed);
     EXPECT_EQ(number, 5);
     EXPECT_EQ(store.AddMacro(L"m"), 0);
     EXPECT_EQ(store.AddMacroFull(macro), 0);
     EXPECT_FALSE(store.RenameMacro(1, L"m"));
     EXPECT_FALSE(store.UpdateMacroSettings(macro));
     EXPECT_FALSE(store.DeleteMacro(1));
-    EXPECT_FALSE(store.GetMacroPlayTimes(1, number));
-    EXPECT_FALSE(store.GetMacro(1, macro));
-    EXPECT_EQ(store.ListMacros(macros), 0);
+    EXPECT_EQ(store.GetMacroPlayTimes(1, number), RowRead::Failed);
+    EXPECT_EQ(store.GetMacro(1, macro), RowRead::Failed);
+    EXPECT_EQ(store.ListMacros(macros), -1);
     EXPECT_EQ(store.AddMacroItem(Item(1, 2, 0)), 0);
     EXPECT_FALSE(store.AddMacroItems({Item(1, 2, 0)}));
     EXPECT_FALSE(store.ReplaceMacroItems(1, {Item(1, 2, 0)}));
-    EXPECT_EQ(store.ListMacroItems(1, items), 0);
+    EXPECT_EQ(store.ListMacroItems(1, items), -1);
     EXPECT_FALSE(store.DeleteMacroItems(1));
-    EXPECT_EQ(store.CountMacroEvents(1), 0);
-    EXPECT_EQ(store.CountLightModes(1), 0);
+    EXPECT_EQ(store.CountMacroEvents(1), -1);
+    EXPECT_EQ(store.CountLightModes(1), -1);
     EXPECT_EQ(store.AddLightMode(light), 0);
     EXPECT_FALSE(store.UpdateLightMode(1, 1, light));
     EXPECT_FALSE(store.SetActiveLightMode(1, 1));
-    EXPECT_EQ(store.GetActiveLightMode(1), 0);
-    EXPECT_FALSE(store.GetLightMode(1, 1, light));
-    EXPECT_EQ(store.ListLightModes(1, lights), 0);
+    EXPECT_EQ(store.GetActiveLightMode(1), -1);
+    EXPECT_EQ(store.GetLightMode(1, 1, light), RowRead::Failed);
+    EXPECT_EQ(store.ListLightModes(1, lights), -1);
     EXPECT_EQ(store.AddKeyLights({{.profile = 1, .light_id = 128, .key_code = 4, .key_rgb = 1}}), 0);
     EXPECT_FALSE(store.DeleteKeyLights(128));
-    EXPECT_EQ(store.ListKeyLights(128, colours), 0);
-    EXPECT_EQ(store.CountMusicLayers(), 0);
+    EXPECT_EQ(store.ListKeyLights(128, colours), -1);
+    EXPECT_EQ(store.CountMusicLayers(), -1);
     EXPECT_EQ(store.AddMusicLayer(L"m", 1), 0);
-    EXPECT_FALSE(store.GetMusicLayer(1, layer));
+    EXPECT_EQ(store.GetMusicLayer(1, layer), RowRead::Failed);
     EXPECT_FALSE(store.UpdateMusicLayer(layer));
     EXPECT_FALSE(store.SelectMusicLayer());
-    EXPECT_EQ(store.GetSelectedMusicLayer(), 0);
+    EXPECT_EQ(store.GetSelectedMusicLayer(), -1);
     EXPECT_FALSE(store.WriteDefaultSettings());
     // No model chosen yet: there is no file to give the schema, and a private scratch database
     // that vanishes on close must not pass for one.

@@ -1,10 +1,15 @@
 // Threads sharing the store: every operation is whole as seen from another thread.
 
+#include "app/lighting/LightRows.h"
 #include "tests/store/StoreTestHelpers.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <set>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kw::test {
 namespace {
@@ -95,6 +100,112 @@ TEST_F(StoreTest, ReopeningWhileOtherThreadsWorkIsSafe) {
             "SELECT count(*) FROM (SELECT macro_id FROM t_macrorecord GROUP BY macro_id HAVING count(*) <> " +
             std::to_string(kItemsPerMacro) + ")"),
         "0");
+}
+
+constexpr int kWriters = 20;
+
+// One writer's first `light set` on a model whose lighting rows nobody has created yet.
+bool FirstLightSet(ConfigStore& store, int writer) {
+    LightRecord row;
+    return StoreLightMode(
+               store, 1, SevenModeLayout(), 201, 1 + writer % 7,
+               [writer](LightRecord& edit) { edit.brightness = writer; }, row) == ModeChange::Stored;
+}
+
+// The store after the writers: one row per mode of the layout and one active row.
+void ExpectOneRowPerModeAndOneActive(const std::filesystem::path& folder) {
+    ConfigStore store;
+    ASSERT_TRUE(store.OpenStore(folder, L"K1"));
+    std::lock_guard lock(store.StoreLock());
+    EXPECT_EQ(QueryRows(store, "SELECT mode, count(*) FROM t_light_data GROUP BY profile, mode"),
+              (std::vector<std::string>{"1|1", "2|1", "3|1", "4|1", "5|1", "6|1", "7|1"}));
+    EXPECT_EQ(QueryRows(store, "SELECT count(*) FROM t_light_data WHERE status = 1"),
+              std::vector<std::string>{"1"});
+}
+
+// Starts kWriters processes at once on the store in `folder`, each running `write` with its own
+// connection and its number; expects every one to succeed.
+void RunWriterProcesses(const std::filesystem::path& folder,
+                        const std::function<bool(ConfigStore&, int)>& write) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(start[1]);
+            char go = 0;
+            // Every writer waits until all are there and the parent closes the pipe.
+            [[maybe_unused]] const ssize_t got = read(start[0], &go, 1);
+            ConfigStore store;
+            _exit(!store.OpenStore(folder, L"K1") ? 4 : write(store, writer) ? 0 : 5);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a writer failed, exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+}
+
+TEST(ConfigStoreConcurrency, ProcessesCreateTheLightRowsOnce) {
+    for (const bool fileExists : {true, false}) {
+        SCOPED_TRACE(fileExists ? "the store file exists" : "the writers also create the file");
+        TempDir dir;
+        if (fileExists) {
+            ConfigStore store;
+            ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
+        }
+        RunWriterProcesses(dir.path(), FirstLightSet);
+        ExpectOneRowPerModeAndOneActive(dir.path());
+    }
+}
+
+TEST(ConfigStoreConcurrency, ProcessesCreateTheDefaultProfilesOnce) {
+    TempDir dir;
+    RunWriterProcesses(dir.path(), [](ConfigStore& store, int) {
+        return store.CreateDefaultProfiles({L"Profile 1", L"Profile 2", L"Profile 3"});
+    });
+    ConfigStore store;
+    ASSERT_TRUE(store.OpenStore(dir.path(), L"K1"));
+    EXPECT_EQ(StoreState(store),
+              "profile Profile 1|1\nprofile Profile 2|0\nprofile Profile 3|0\nsettings 11|11\n");
+}
+
+TEST(ConfigStoreConcurrency, ThreadsCreateTheLightRowsOnce) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one store for all threads" : "a store per thread");
+        TempDir dir;
+        ConfigStore common;
+        ASSERT_TRUE(common.OpenStore(dir.path(), L"K1"));
+        std::atomic<int> failures{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < kWriters; ++writer) {
+            threads.emplace_back([&, writer] {
+                auto own = std::make_unique<ConfigStore>();
+                if (!shared && !own->OpenStore(dir.path(), L"K1")) {
+                    ++failures;
+                    return;
+                }
+                while (!go) {
+                    std::this_thread::yield();
+                }
+                failures += !FirstLightSet(shared ? common : *own, writer);
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(failures.load(), 0);
+        ExpectOneRowPerModeAndOneActive(dir.path());
+    }
 }
 
 } // namespace

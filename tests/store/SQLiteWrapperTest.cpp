@@ -138,5 +138,25 @@ TEST_F(TransactionTest, InnerTransactionIsASavepointOfTheOuterOne) {
     EXPECT_TRUE(db.InAutocommit());
 }
 
+TEST_F(TransactionTest, NothingBeginsInsideATransactionSQLiteHasEnded) {
+    {
+        SQLiteAutoTransaction outer(&db);
+        db.Exec("INSERT INTO t VALUES (1)");
+        // What SQLite does by itself after a full disk or an I/O error.
+        ASSERT_EQ(db.Exec("ROLLBACK"), 0);
+        SQLiteAutoTransaction inner(&db);
+        EXPECT_FALSE(inner.IsBegun()) << "its writes would be stored on their own";
+        EXPECT_FALSE(inner.Commit());
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(Values(), "");
+    // The connection's count of open transactions is right again: a new one begins as usual.
+    SQLiteAutoTransaction next(&db);
+    ASSERT_TRUE(next.IsBegun());
+    db.Exec("INSERT INTO t VALUES (2)");
+    EXPECT_TRUE(next.Commit());
+    EXPECT_EQ(Values(), "2,");
+}
+
 } // namespace
 } // namespace kw::test

@@ -26,13 +26,23 @@ int RunDownload(CliContext& context, const std::vector<std::string>& args) {
         return LinkSession::Fail("device type " + std::to_string(deviceType) + " keeps no key assignments");
     }
     ConfigStore& store = session.Store();
+    // A store that cannot be read sends nothing: an empty key table would wipe the keyboard's own
+    // assignments.
     const int profile = store.GetActiveProfile();
+    if (profile < 0) {
+        return LinkSession::Fail("cannot read the profiles of the store " + store.Path() +
+                                 "; nothing was sent");
+    }
+    StoreDownloadSource source(store, profile, 0, KeyCodeFromVirtualKey);
+    if (!source.Readable()) {
+        return LinkSession::Fail("cannot read the key assignments of profile " + std::to_string(profile) +
+                                 " from the store " + store.Path() + "; nothing was sent");
+    }
     if (profile == 0) {
         std::fprintf(
             stderr,
             "keywright-cli: the store has no active profile; the keyboard's assignments are cleared\n");
     }
-    StoreDownloadSource source(store, profile, 0, KeyCodeFromVirtualKey);
     const std::vector<KeyFunction> functions = source.KeyFunctions();
     int macros = 0;
     int shortcuts = 0;

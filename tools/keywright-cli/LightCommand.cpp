@@ -170,35 +170,38 @@ int SetMode(CliContext& context, ModelSession& session, SetOptions& options) {
     }
     ConfigStore& store = session.Store();
     const int deviceType = session.DeviceType();
-    if (!CreateLightRows(store, LightingState::kProfile, session.Layout(), deviceType)) {
-        return LinkSession::Fail("cannot create the lighting rows in the store");
-    }
+    const bool parameters = options.brightness >= 0 || options.speed >= 0 || options.direction >= 0 ||
+                            options.colour >= 0 || options.colourful;
     LightRecord row;
-    if (!store.GetLightMode(LightingState::kProfile, options.mode, row)) {
+    const ModeChange stored = StoreLightMode(
+        store, LightingState::kProfile, session.Layout(), deviceType, options.mode,
+        [&](LightRecord& edit) {
+            if (options.brightness >= 0) {
+                edit.brightness = options.brightness;
+            }
+            if (options.speed >= 0) {
+                edit.speed = options.speed;
+            }
+            if (options.direction >= 0) {
+                edit.direction =
+                    options.direction == 0 ? LeftDirection(deviceType) : RightDirection(deviceType);
+            }
+            if (options.colour >= 0) {
+                edit.color_value = options.colour;
+                edit.colorful = 0; // a picked colour ends the colourful effect
+            }
+            if (options.colourful) {
+                edit.colorful = 1;
+            }
+        },
+        row);
+    if (stored == ModeChange::NoSuchMode) {
         return LinkSession::Fail("model " + Utf8(session.ModelName()) + " has no lighting mode " +
                                  std::to_string(options.mode) + " (see: light modes)");
     }
-    const bool parameters = options.brightness >= 0 || options.speed >= 0 || options.direction >= 0 ||
-                            options.colour >= 0 || options.colourful;
-    if (options.brightness >= 0) {
-        row.brightness = options.brightness;
-    }
-    if (options.speed >= 0) {
-        row.speed = options.speed;
-    }
-    if (options.direction >= 0) {
-        row.direction = options.direction == 0 ? LeftDirection(deviceType) : RightDirection(deviceType);
-    }
-    if (options.colour >= 0) {
-        row.color_value = options.colour;
-        row.colorful = 0; // a picked colour ends the colourful effect
-    }
-    if (options.colourful) {
-        row.colorful = 1;
-    }
-    if (!store.UpdateLightMode(LightingState::kProfile, options.mode, row) ||
-        !store.SetActiveLightMode(LightingState::kProfile, options.mode)) {
-        return LinkSession::Fail("cannot store the lighting row");
+    if (stored != ModeChange::Stored) {
+        return LinkSession::Fail("cannot read or store the lighting rows in the store " + store.Path() +
+                                 "; nothing was changed or sent");
     }
 
     LightingState state;
@@ -289,23 +292,11 @@ int SetKeys(CliContext& context, ModelSession& session, const std::vector<std::s
     }
     // The whole set of slot 0 is replaced, every key of the layout with its colour (0: unpainted).
     ConfigStore& store = session.Store();
-    std::vector<KeyLightRecord> old;
-    store.ListKeyLights(KeyColourDownload::kLightSet, old);
-    std::map<int, int> colours;
-    for (const KeyLightRecord& row : old) {
-        colours[row.key_code] = row.key_rgb;
-    }
-    for (const auto& [code, colour] : painted) {
-        colours[code] = colour;
-    }
     std::vector<KeyLightRecord> rows;
-    for (const KeyItem& key : layout.keys) {
-        rows.push_back(
-            {0, LightingState::kProfile, KeyColourDownload::kLightSet, key.code, colours[key.code]});
-    }
-    if (!store.DeleteKeyLights(KeyColourDownload::kLightSet) ||
-        store.AddKeyLights(rows) != static_cast<int>(rows.size())) {
-        return LinkSession::Fail("cannot store the key colours");
+    if (!StoreKeyColours(store, LightingState::kProfile, KeyColourDownload::kLightSet, layout.keys, painted,
+                         rows)) {
+        return LinkSession::Fail("cannot read or store the key colours in the store " + store.Path() +
+                                 "; nothing was changed or sent");
     }
 
     LightingState state;

@@ -28,6 +28,10 @@ class DownloadSource {
 public:
     virtual ~DownloadSource() = default;
 
+    // False when what is to be downloaded could not be read in full: a download then sends the
+    // keyboard nothing rather than less than the profile holds.
+    virtual bool Readable() { return true; }
+
     virtual std::vector<KeyFunction> KeyFunctions() = 0;
     // False when the macro does not exist.
     virtual bool Macro(int macroId, MacroRecord& record) = 0;

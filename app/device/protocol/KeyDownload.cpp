@@ -5,6 +5,9 @@
 namespace kw {
 
 bool KeyDownload::Run(int deviceType, DownloadSource& source, const std::map<int, int>& matrixIndex) {
+    if (!source.Readable()) {
+        return false;
+    }
     const std::unique_ptr<KeyboardProtocol> protocol =
         KeyboardProtocol::ForDeviceType(deviceType, hid_, clock_);
     return protocol && protocol->DownloadKeys(source, matrixIndex);

@@ -20,7 +20,8 @@ public:
     KeyDownload(HidDeviceManager& hid, LinkClock& clock) : hid_(hid), clock_(clock) {}
 
     // `matrixIndex` is the layout's key code → key index map (family A). False when nothing was
-    // downloaded or a family-A download was abandoned.
+    // downloaded (nothing at all is sent when the source is not readable) or a family-A download
+    // was abandoned.
     bool Run(int deviceType, DownloadSource& source, const std::map<int, int>& matrixIndex);
 
     // Makes this download the body of job 6 on `link`. `source` gives, when the job runs, what to
