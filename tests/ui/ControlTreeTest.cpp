@@ -123,7 +123,7 @@ TEST_F(ControlTree, ANotificationThreePanelsDeepArrivesWithItsOwnId) {
     ASSERT_EQ(probe->downs.size(), 1u);
     ASSERT_FALSE(dialog.notes.empty());
     EXPECT_EQ(dialog.notes.back().id, 42u);
-    EXPECT_EQ(dialog.notes.back().code, 2u);
+    EXPECT_EQ(dialog.notes.back().code, kNotifyClick);
 }
 
 TEST_F(ControlTree, ScrollBarIdsGetRawPointsOtherChildrenContentPoints) {
@@ -173,8 +173,8 @@ TEST_F(ControlTree, DoubleClickIsASecondPressOrNotificationThree) {
         DispatchPendingMessages();
         EXPECT_EQ(probe->downs.size(), c.downs) << "dblClk " << c.dblClk;
         EXPECT_EQ(probe->dblClicks, c.dblClicks);
-        const bool notified =
-            std::any_of(dialog.notes.begin(), dialog.notes.end(), [](auto& n) { return n.code == 3; });
+        const bool notified = std::any_of(dialog.notes.begin(), dialog.notes.end(),
+                                          [](auto& n) { return n.code == kNotifyDoubleClick; });
         EXPECT_EQ(notified, c.notified);
         if (c.notified) {
             ASSERT_EQ(dialog.doubleClickPoints.size(), 1u);
@@ -355,7 +355,7 @@ TEST_F(ControlTree, AcceleratorsMatchTheModifierValue) {
         DispatchPendingMessages();
         ASSERT_EQ(dialog.notes.size(), 1u) << "modifiers " << c.modifiers;
         EXPECT_EQ(dialog.notes[0].id, 9u);
-        EXPECT_EQ(dialog.notes[0].code, 14u);
+        EXPECT_EQ(dialog.notes[0].code, kNotifyKeyHandled);
         EXPECT_EQ(dialog.notes[0].wParam, unsigned('S'));
         EXPECT_EQ(dialog.notes[0].lParam, static_cast<long>(c.modifiers));
     }

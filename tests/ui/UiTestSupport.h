@@ -4,6 +4,7 @@
 // records its notifications, and a control that records what routing hands it.
 
 #include "ui/framework/Clock.h"
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/InputEvents.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MDialog.h"
@@ -67,7 +68,7 @@ struct Notification {
 class RecordingDialog : public MDialog {
 public:
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
-        if (code == 3 && lParam) {
+        if (code == kNotifyDoubleClick && lParam) {
             doubleClickPoints.push_back(*reinterpret_cast<CPoint*>(lParam));
         }
         notes.push_back({id, code, wParam, lParam});
@@ -104,7 +105,7 @@ public:
     int OnControlLButtonUp(unsigned, CPoint pt) override {
         ups.push_back(pt);
         if (GetRect().PtInRect(pt)) {
-            SendMessageW(2, 0, 0);
+            SendMessageW(kNotifyClick, 0, 0);
         }
         return 1;
     }

@@ -117,7 +117,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
             << std::hex << ScreenPixel(probe, 160, 130);
         ASSERT_FALSE(dialog.notes.empty());
         EXPECT_EQ(dialog.notes.back().id, 77u);
-        EXPECT_EQ(dialog.notes.back().code, 2u);
+        EXPECT_EQ(dialog.notes.back().code, kNotifyClick);
 
         // A message from another process arrives as a ClientMessage.
         SetPropW(hwnd, L"VELLUM_E2E_MARK", 1);

@@ -1,5 +1,6 @@
 #include "tools/vellum-gallery/GalleryButton.h"
 
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/MRender.h"
 
 #include <cmath>
@@ -124,7 +125,7 @@ int GalleryButton::OnControlLButtonDown(unsigned, CPoint pt) {
         return 0;
     }
     SetState(2);
-    SendMessageW(1, 0, 0);
+    SendMessageW(kNotifyPress, 0, 0);
     return 1;
 }
 
@@ -136,7 +137,7 @@ int GalleryButton::OnControlLButtonUp(unsigned, CPoint pt) {
     if (GetRect().PtInRect(pt)) {
         SetState(1);
         if (wasPressed) {
-            SendMessageW(2, 0, 0);
+            SendMessageW(kNotifyClick, 0, 0);
         }
     } else {
         SetState(0);

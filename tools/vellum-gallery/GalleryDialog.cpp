@@ -3,6 +3,7 @@
 #include "tools/vellum-gallery/GalleryButton.h"
 #include "tools/vellum-gallery/ScrollingList.h"
 #include "ui/framework/CArea.h"
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/WindowApi.h"
 
 #include <string>
@@ -46,7 +47,7 @@ void GalleryDialog::InitUI(CRect client) {
 }
 
 long GalleryDialog::OnMessage(unsigned id, unsigned code, unsigned, long) {
-    if (code != 2) {
+    if (code != kNotifyClick) {
         return 0;
     }
     switch (id) {

@@ -1,5 +1,6 @@
 #include "ui/framework/MControl.h"
 
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/PaintManager.h"
 
 #include <algorithm>
@@ -232,7 +233,7 @@ int MControl::RouteDblClk(bool left, unsigned keys, CPoint pt) {
     }
     if (GetRect().PtInRect(pt)) {
         CPoint where = pt;
-        SendMessageW(3, keys, reinterpret_cast<long>(&where));
+        SendMessageW(kNotifyDoubleClick, keys, reinterpret_cast<long>(&where));
     }
     return OnControlLButtonDblClk(keys, changed);
 }
@@ -279,7 +280,7 @@ int MControl::OnKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
         return 1;
     }
     if (OnControlKeyDown(vk, repeat, modifiers)) {
-        SendMessageW(14, vk, static_cast<long>(modifiers));
+        SendMessageW(kNotifyKeyHandled, vk, static_cast<long>(modifiers));
         return 1;
     }
     MControl* handler = controls_.FindFirst(

@@ -1,6 +1,7 @@
 #include "ui/framework/MPanel.h"
 
 #include "ui/framework/ControlFactory.h"
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/PaintManager.h"
 
 namespace vellum {
@@ -201,7 +202,7 @@ long MPanel::OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lPa
 }
 
 long MPanel::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-    if (code == 8 && (id == kVerticalBarId || id == kHorizontalBarId)) {
+    if (code == kNotifyScroll && (id == kVerticalBarId || id == kHorizontalBarId)) {
         UpdateControl(1, 0);
     }
     MObject* parent = GetParantObject();
