@@ -255,7 +255,7 @@ TEST_F(Dialogs, AltF4IsDropped) {
 TEST_F(Dialogs, WindowDragStartsOnlyWherNoControlTakesThePress) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60)));
+    dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     Click(hwnd, CPoint(20, 20));
     DispatchPendingMessages();
     EXPECT_EQ(screen->MoveDrags(), 0);
@@ -273,8 +273,7 @@ TEST_F(Dialogs, TabMovesTheFocusAmongTabStopsOnly) {
     const HWND hwnd = dialog.Open();
     std::vector<Probe*> probes;
     for (unsigned i = 0; i < 4; ++i) {
-        probes.push_back(static_cast<Probe*>(
-            dialog.AddControl(std::make_unique<Probe>(&dialog, 10 + i, CRect(i * 20, 0, i * 20 + 10, 10)))));
+        probes.push_back(dialog.CreateControl<Probe>(10 + i, CRect(i * 20, 0, i * 20 + 10, 10)));
     }
     PaintManager& pm = dialog.GetPaintManager();
     auto tab = [&](bool shift) {
@@ -339,8 +338,7 @@ TEST_F(Dialogs, WindowTimersFireOnTheManualClock) {
 TEST_F(Dialogs, ControlTimersRestartWhenPausedAndStopWithTheControl) {
     RecordingDialog dialog;
     dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(0, 0, 10, 10))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(0, 0, 10, 10));
     PaintManager& pm = dialog.GetPaintManager();
     EXPECT_EQ(pm.SetTimer(probe, 1, 40), 1);
     EXPECT_EQ(pm.SetTimer(probe, 1, 40), 0); // running: left alone
@@ -356,10 +354,8 @@ TEST_F(Dialogs, ControlTimersRestartWhenPausedAndStopWithTheControl) {
 TEST_F(Dialogs, TheAnimationTickReachesVisibleRegisteredControls) {
     RecordingDialog dialog;
     dialog.Open();
-    auto* shown =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(0, 0, 10, 10))));
-    auto* hidden =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 6, CRect(0, 0, 10, 10))));
+    auto* shown = dialog.CreateControl<Probe>(5, CRect(0, 0, 10, 10));
+    auto* hidden = dialog.CreateControl<Probe>(6, CRect(0, 0, 10, 10));
     hidden->SetVisible(0);
     shown->AddMTimer();
     hidden->AddMTimer();
@@ -375,8 +371,7 @@ TEST_F(Dialogs, TheAnimationTickReachesVisibleRegisteredControls) {
 TEST_F(Dialogs, LeavingTheWindowDropsTheHoverControl) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     DeliverPointerMove(hwnd, CPoint(20, 20));
     DispatchPendingMessages();
     EXPECT_EQ(dialog.GetPaintManager().GetHoverControl(), probe);
@@ -414,8 +409,7 @@ TEST_F(Dialogs, RestingThePointerForTheHoverTimeDeliversOneHover) {
 TEST_F(Dialogs, HoveringAControlWithATipShowsTheTipWindow) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     probe->SetTooltip(L"Brightness");
     DeliverPointerMove(hwnd, CPoint(20, 20));
     DispatchPendingMessages();

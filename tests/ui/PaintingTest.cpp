@@ -91,12 +91,9 @@ TEST_F(Painting, LayeredWindowsMakeColouredAlphaFreePixelsOpaqueButKeepBlackTran
 TEST_F(Painting, ControlsPaintInListOrderAndOnlyInsideTheUpdateArea) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 100, 60);
-    auto* below = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 1, CRect(10, 10, 50, 50), 0xFFFF0000)));
-    auto* above = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 2, CRect(30, 10, 70, 50), 0xFF00FF00)));
-    auto* far = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 3, CRect(80, 10, 95, 50), 0xFF0000FF)));
+    auto* below = dialog.CreateControl<Probe>(1, CRect(10, 10, 50, 50), 0xFFFF0000);
+    auto* above = dialog.CreateControl<Probe>(2, CRect(30, 10, 70, 50), 0xFF00FF00);
+    auto* far = dialog.CreateControl<Probe>(3, CRect(80, 10, 95, 50), 0xFF0000FF);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFFFF0000u);
     EXPECT_EQ(screen->Pixel(hwnd, 40, 20), 0xFF00FF00u);
@@ -204,7 +201,7 @@ TEST_F(Painting, AMessageShowsForThreeSecondsAndFadesInAboutOnePointTwo) {
 TEST_F(Painting, TheOverlayIsDrawnOverTheControls) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 300, 200);
-    dialog.AddControl(std::make_unique<Probe>(&dialog, 1, CRect(0, 0, 300, 200), 0xFFFF0000));
+    dialog.CreateControl<Probe>(1, CRect(0, 0, 300, 200), 0xFFFF0000);
     dialog.GetPaintManager().SetMessage(L"Hi", CRect(20, 20, 220, 80), kMsgInfo);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 21, 21), 0xFFE6E6E6u);
@@ -327,13 +324,13 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
 TEST_F(Painting, AreasFillOpaqueRampOrFrame) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 100, 100);
-    auto* solid = static_cast<CArea*>(dialog.CreateArea(L"CArea", 1, CRect(0, 0, 30, 30), L"", 1, 1));
+    auto* solid = dialog.CreateArea<CArea>(1, CRect(0, 0, 30, 30));
     ASSERT_NE(solid, nullptr);
     solid->SetColor(RGB(255, 0, 0));
-    auto* framed = static_cast<CArea*>(dialog.CreateArea(L"CArea", 2, CRect(40, 0, 70, 30), L"", 1, 1));
+    auto* framed = dialog.CreateArea<CArea>(2, CRect(40, 0, 70, 30));
     framed->SetColor(RGB(0, 0, 255));
     framed->SetFrame(1, 0xFF00FF00, 1);
-    auto* ramp = static_cast<CArea*>(dialog.CreateArea(L"CArea", 3, CRect(0, 40, 30, 90), L"", 1, 1));
+    auto* ramp = dialog.CreateArea<CArea>(3, CRect(0, 40, 30, 90));
     ramp->SetTransparent(0, 100, RGB(255, 255, 255));
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 15, 15), 0xFFFF0000u);

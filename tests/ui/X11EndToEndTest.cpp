@@ -94,8 +94,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         dialog.CenterWindow();
         EXPECT_EQ(dialog.GetWindowRect(), CRect(490, 260, 790, 460));
         dialog.MoveWindow(100, 80, 300, 200);
-        auto* target = static_cast<ClickTarget*>(dialog.AddControl(
-            std::make_unique<ClickTarget>(&dialog, 77, CRect(50, 40, 150, 100), 0xFFFF0000)));
+        auto* target = dialog.CreateControl<ClickTarget>(77, CRect(50, 40, 150, 100), 0xFFFF0000);
         dialog.ShowWindow(SW_SHOW);
 
         Display* probe = XOpenDisplay(server.Display());

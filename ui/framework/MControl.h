@@ -8,6 +8,7 @@
 // (drawn after it, later entries on top). Each list has its own lock because worker threads update
 // controls while the window thread paints; every walk that routes, paints, times or removes holds it.
 
+#include "ui/framework/ControlCreate.h"
 #include "ui/framework/ControlList.h"
 #include "ui/framework/Gdi.h"
 #include "ui/framework/MObject.h"
@@ -102,6 +103,14 @@ public:
     // Adds a control made with its constructor to the control list (1) or the area list (0); the
     // parent takes ownership. Gives it this control's manager. Returns the control.
     MControl* AddControl(std::unique_ptr<MControl> control, unsigned list = 1);
+    // Builds T(this, id, rect, args...) as a child on the control list (CreateControl) or the area list
+    // (CreateArea) and returns it.
+    template <class T, class... Args> T* CreateControl(unsigned id, CRect rect, Args&&... args) {
+        return CreateOwnedControl<T>(*this, this, 1, id, rect, std::forward<Args>(args)...);
+    }
+    template <class T, class... Args> T* CreateArea(unsigned id, CRect rect, Args&&... args) {
+        return CreateOwnedControl<T>(*this, this, 0, id, rect, std::forward<Args>(args)...);
+    }
     void RemoveControl(MControl* control);
     void RemoveAllControl();
 

@@ -9,11 +9,10 @@ namespace vellum {
 MPanel::MPanel(MObject* parent, unsigned id, CRect rect, int visible)
     : MControlFont(parent, id, rect, L"", visible, 1, 1) {
     SetDblClk(1);
-    vertical_ = static_cast<CScrollVertical*>(AddControl(std::make_unique<CScrollVertical>(
-        this, kVerticalBarId, CRect(rect.right - kScrollThickness, rect.top, rect.right, rect.bottom), 0)));
-    horizontal_ = static_cast<CScrollHorizontal*>(AddControl(std::make_unique<CScrollHorizontal>(
-        this, kHorizontalBarId, CRect(rect.left, rect.bottom - kScrollThickness, rect.right, rect.bottom),
-        0)));
+    vertical_ = CreateControl<CScrollVertical>(
+        kVerticalBarId, CRect(rect.right - kScrollThickness, rect.top, rect.right, rect.bottom), 0);
+    horizontal_ = CreateControl<CScrollHorizontal>(
+        kHorizontalBarId, CRect(rect.left, rect.bottom - kScrollThickness, rect.right, rect.bottom), 0);
 }
 
 MControl* MPanel::CreateArea(const wchar_t* className, unsigned id, CRect rect, const wchar_t* text, int a,
