@@ -91,14 +91,14 @@ TEST_F(Painting, LayeredWindowsMakeColouredAlphaFreePixelsOpaqueButKeepBlackTran
 TEST_F(Painting, ControlsPaintInListOrderAndOnlyInsideTheUpdateArea) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 100, 60);
-    auto* below = dialog.CreateControl<Probe>(1, CRect(10, 10, 50, 50), 0xFFFF0000);
-    auto* above = dialog.CreateControl<Probe>(2, CRect(30, 10, 70, 50), 0xFF00FF00);
-    auto* far = dialog.CreateControl<Probe>(3, CRect(80, 10, 95, 50), 0xFF0000FF);
+    auto* below = dialog.CreateControl<Probe>(1, CRect(10, 10, 50, 50), ARGB(0xFFFF0000));
+    auto* above = dialog.CreateControl<Probe>(2, CRect(30, 10, 70, 50), ARGB(0xFF00FF00));
+    auto* far = dialog.CreateControl<Probe>(3, CRect(80, 10, 95, 50), ARGB(0xFF0000FF));
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFFFF0000u);
     EXPECT_EQ(screen->Pixel(hwnd, 40, 20), 0xFF00FF00u);
     const int farDraws = far->draws;
-    below->color = 0xFFFFFF00;
+    below->color = ARGB(0xFFFFFF00);
     below->UpdateControl(1, 0);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFFFFFF00u);
@@ -126,8 +126,8 @@ TEST_F(Painting, MissingImagesAreNotCachedAndALaterCallRetries) {
     dialog.Open();
     PaintManager& pm = dialog.GetPaintManager();
     EXPECT_EQ(pm.AddImgResInfo(L"btn_late.png", 4), nullptr);
-    WriteStrip(Manager::GetSkinFolder() / "btn_late.png", {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 5,
-               3);
+    WriteStrip(Manager::GetSkinFolder() / "btn_late.png",
+               {ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF), ARGB(0xFFFFFFFF)}, 5, 3);
     ImgResInfo* info = pm.AddImgResInfo(L"btn_late.png", 4);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->sliceWidth, 5);
@@ -151,14 +151,15 @@ TEST_F(Painting, SkinFileNamesAreNormalised) {
     for (const Case& c : cases) {
         EXPECT_EQ(Manager::ResolveSkinFile(c.file), c.expected) << ToUtf8(c.file);
     }
-    WriteStrip(skin / "icon" / "icon_pc.png", {0xFF00FF00});
+    WriteStrip(skin / "icon" / "icon_pc.png", {ARGB(0xFF00FF00)});
     RecordingDialog dialog;
     dialog.Open();
     EXPECT_NE(dialog.GetPaintManager().AddImgResInfo(L"icon//icon_pc.png", 1), nullptr);
 }
 
 TEST_F(Painting, ImageListDrawsTheLastSliceForStatesBeyondIt) {
-    WriteStrip(Manager::GetSkinFolder() / "states.png", {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+    WriteStrip(Manager::GetSkinFolder() / "states.png",
+               {ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF)});
     MImageList list;
     EXPECT_EQ(list.AddImage(nullptr, 1, 3), -1);
     EXPECT_EQ(list.InsertImage(5, L"states.png", 1, 3), -1);
@@ -201,7 +202,7 @@ TEST_F(Painting, AMessageShowsForThreeSecondsAndFadesInAboutOnePointTwo) {
 TEST_F(Painting, TheOverlayIsDrawnOverTheControls) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 300, 200);
-    dialog.CreateControl<Probe>(1, CRect(0, 0, 300, 200), 0xFFFF0000);
+    dialog.CreateControl<Probe>(1, CRect(0, 0, 300, 200), ARGB(0xFFFF0000));
     dialog.GetPaintManager().SetMessage(L"Hi", CRect(20, 20, 220, 80), kMsgInfo);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 21, 21), 0xFFE6E6E6u);
@@ -262,10 +263,10 @@ TEST(MRenderHelpers, NineSliceKeepsCornersAndStretchesTheMiddle) {
     // A 6x6 image: 2-pixel red corners, green edges, blue centre.
     auto image = Image::Create(6, 6);
     cairo_t* cr = cairo_create(image->Surface());
-    MRender::DrawColor(cr, CRect(0, 0, 6, 6), 0xFF00FF00);
-    MRender::DrawColor(cr, CRect(2, 2, 4, 4), 0xFF0000FF);
+    MRender::DrawColor(cr, CRect(0, 0, 6, 6), ARGB(0xFF00FF00));
+    MRender::DrawColor(cr, CRect(2, 2, 4, 4), ARGB(0xFF0000FF));
     for (CPoint c : {CPoint(0, 0), CPoint(4, 0), CPoint(0, 4), CPoint(4, 4)}) {
-        MRender::DrawColor(cr, CRect(c.x, c.y, c.x + 2, c.y + 2), 0xFFFF0000);
+        MRender::DrawColor(cr, CRect(c.x, c.y, c.x + 2, c.y + 2), ARGB(0xFFFF0000));
     }
     cairo_destroy(cr);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
@@ -283,7 +284,7 @@ TEST(MRenderHelpers, NineSliceKeepsCornersAndStretchesTheMiddle) {
 TEST(MRenderHelpers, VerticalTransitionRunsFromTheFirstToTheLastOpacity) {
     cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 101);
     cairo_t* cr = cairo_create(src);
-    MRender::DrawColor(cr, CRect(0, 0, 10, 101), 0xFFFFFFFF);
+    MRender::DrawColor(cr, CRect(0, 0, 10, 101), ARGB(0xFFFFFFFF));
     cairo_destroy(cr);
     cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 101);
     cr = cairo_create(dst);
@@ -307,7 +308,7 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
     EXPECT_GE(chinese.cy, 14 + 4);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 30);
     cairo_t* cr = cairo_create(s);
-    MRender::DrawTextW(cr, CRect(0, 0, 100, 30), L"键盘灯光", 0xFFFFFFFF, style);
+    MRender::DrawTextW(cr, CRect(0, 0, 100, 30), L"键盘灯光", ARGB(0xFFFFFFFF), style);
     cairo_destroy(cr);
     cairo_surface_flush(s);
     int inked = 0;
@@ -329,7 +330,7 @@ TEST_F(Painting, AreasFillOpaqueRampOrFrame) {
     solid->SetColor(RGB(255, 0, 0));
     auto* framed = dialog.CreateArea<CArea>(2, CRect(40, 0, 70, 30));
     framed->SetColor(RGB(0, 0, 255));
-    framed->SetFrame(1, 0xFF00FF00, 1);
+    framed->SetFrame(1, ARGB(0xFF00FF00), 1);
     auto* ramp = dialog.CreateArea<CArea>(3, CRect(0, 40, 30, 90));
     ramp->SetTransparent(0, 100, RGB(255, 255, 255));
     Settle();

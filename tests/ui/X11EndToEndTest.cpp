@@ -29,7 +29,7 @@ public:
     using Probe::Probe;
     int OnControlLButtonUp(unsigned keys, CPoint pt) override {
         if (GetRect().PtInRect(pt)) {
-            color = 0xFF00FF00;
+            color = ARGB(0xFF00FF00);
             UpdateControl(1, 0);
             ++clicks;
         }
@@ -94,7 +94,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         dialog.CenterWindow();
         EXPECT_EQ(dialog.GetWindowRect(), CRect(490, 260, 790, 460));
         dialog.MoveWindow(100, 80, 300, 200);
-        auto* target = dialog.CreateControl<ClickTarget>(77, CRect(50, 40, 150, 100), 0xFFFF0000);
+        auto* target = dialog.CreateControl<ClickTarget>(77, CRect(50, 40, 150, 100), ARGB(0xFFFF0000));
         dialog.ShowWindow(SW_SHOW);
 
         Display* probe = XOpenDisplay(server.Display());

@@ -12,10 +12,10 @@ using namespace vellum;
 namespace {
 
 constexpr ARGB kFaces[4][2] = {
-    {0xFF2A3550, 0xFF1B2238}, // normal
-    {0xFF34507E, 0xFF22355A}, // hover
-    {0xFF10A8FD, 0xFF0C7DBE}, // pressed
-    {0xFF30333A, 0xFF25272C}, // disabled
+    {ARGB(0xFF2A3550), ARGB(0xFF1B2238)}, // normal
+    {ARGB(0xFF34507E), ARGB(0xFF22355A)}, // hover
+    {ARGB(0xFF10A8FD), ARGB(0xFF0C7DBE)}, // pressed
+    {ARGB(0xFF30333A), ARGB(0xFF25272C)}, // disabled
 };
 
 } // namespace
@@ -57,8 +57,8 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
             cairo_save(cache);
             cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
             auto add = [&](double at, ARGB c) {
-                cairo_pattern_add_color_stop_rgba(p, at, ((c >> 16) & 0xFF) / 255.0,
-                                                  ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, 1.0);
+                cairo_pattern_add_color_stop_rgba(p, at, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0,
+                                                  1.0);
             };
             add(0, kFaces[i][0]);
             add(1, kFaces[i][1]);
@@ -71,7 +71,7 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
             cairo_close_path(cache);
             cairo_set_source(cache, p);
             cairo_fill_preserve(cache);
-            SetSourceARGB(cache, i == 3 ? 0xFF44474F : 0xFF10A8FD);
+            SetSourceARGB(cache, ARGB(i == 3 ? 0xFF44474F : 0xFF10A8FD));
             cairo_set_line_width(cache, 1);
             cairo_stroke(cache);
             cairo_pattern_destroy(p);
@@ -81,7 +81,8 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
         if (i == 2) {
             text.OffsetRect(1, 1);
         }
-        MRender::DrawTextW(cache, text, title, i == 3 ? 0xFF808080 : GetTextColor(), style, hAlign, vAlign);
+        MRender::DrawTextW(cache, text, title, i == 3 ? ARGB(0xFF808080) : GetTextColor(), style, hAlign,
+                           vAlign);
     }
     cairo_surface_flush(CacheSurface());
 }

@@ -22,7 +22,7 @@ void GalleryDialog::InitUI(CRect client) {
     }
     if (auto* framed = CreateArea<CArea>(3, CRect(320, 60, 600, 140))) {
         framed->SetColor(RGB(0x20, 0x24, 0x30));
-        framed->SetFrame(1, 0xFF10A8FD, 1);
+        framed->SetFrame(1, ARGB(0xFF10A8FD), 1);
     }
 
     auto* close =

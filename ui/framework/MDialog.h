@@ -123,7 +123,7 @@ public:
 private:
     PaintManager paint_{this};
     CRect client_;
-    COLORREF colorKey_ = 0x00FFFFFF;
+    COLORREF colorKey_{0x00FFFFFF};
     int opacity_ = 255;
     int messageOffset_ = 0;
 };

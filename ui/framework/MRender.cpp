@@ -30,7 +30,7 @@ void MRender::FillSolidRect(HDC& hdc, int x, int y, int width, int height, COLOR
 }
 
 void MRender::DrawColor(HDC hdc, const CRect& rect, ARGB color) {
-    if ((color >> 24) == 0) {
+    if (color.Alpha() == 0) {
         return;
     }
     SetSourceARGB(hdc, color);
@@ -39,15 +39,15 @@ void MRender::DrawColor(HDC hdc, const CRect& rect, ARGB color) {
 }
 
 void MRender::DrawGradient(HDC hdc, const CRect& rect, ARGB from, ARGB to, bool vertical, int steps) {
-    if (((from >> 24) + (to >> 24)) / 2 == 0 || rect.IsRectEmpty()) {
+    if ((from.Alpha() + to.Alpha()) / 2 == 0 || rect.IsRectEmpty()) {
         return;
     }
-    auto channel = [](ARGB c, int shift) { return ((c >> shift) & 0xFF) / 255.0; };
+    auto channel = [](ARGB c, int shift) { return ((c.Value() >> shift) & 0xFF) / 255.0; };
     if (steps > 1) {
         for (int i = 0; i < steps; ++i) {
             const double t = steps == 1 ? 0 : double(i) / (steps - 1);
             const ARGB c = MakeARGB(
-                unsigned(std::lround((from >> 24) + t * (double(to >> 24) - (from >> 24)))),
+                unsigned(std::lround(from.Alpha() + t * (double(to.Alpha()) - from.Alpha()))),
                 unsigned(std::lround(255 * (channel(from, 16) + t * (channel(to, 16) - channel(from, 16))))),
                 unsigned(std::lround(255 * (channel(from, 8) + t * (channel(to, 8) - channel(from, 8))))),
                 unsigned(std::lround(255 * (channel(from, 0) + t * (channel(to, 0) - channel(from, 0))))));
@@ -214,7 +214,7 @@ CPoint MRender::GetOriginPoint(const CRect& rect, int w, int h, unsigned hAlign,
 
 void MRender::DrawTextW(HDC hdc, const CRect& rect, const std::wstring& text, ARGB color,
                         const TextStyle& style, unsigned hAlign, unsigned vAlign, bool wrap) {
-    if (text.empty() || rect.IsRectEmpty() || (color >> 24) == 0) {
+    if (text.empty() || rect.IsRectEmpty() || color.Alpha() == 0) {
         return;
     }
     PangoLayout* layout = TextLayouts::Get(style, text, wrap ? rect.Width() : -1);
@@ -263,11 +263,11 @@ void MRender::DrawRoundRectange(HDC hdc, float x, float y, float w, float h, flo
     cairo_arc(hdc, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(hdc, x + r, y + r, r, M_PI, 1.5 * M_PI);
     cairo_close_path(hdc);
-    if (fill && (fillColor >> 24) != 0) {
+    if (fill && fillColor.Alpha() != 0) {
         SetSourceARGB(hdc, fillColor);
         cairo_fill_preserve(hdc);
     }
-    if (penWidth > 0 && (pen >> 24) != 0) {
+    if (penWidth > 0 && pen.Alpha() != 0) {
         SetSourceARGB(hdc, pen);
         cairo_set_line_width(hdc, penWidth);
         cairo_stroke_preserve(hdc);

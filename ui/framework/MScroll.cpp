@@ -66,7 +66,7 @@ void MScroll::DrawControl(HDC& hdc, CRect) {
     } else {
         const float radius = (vertical_ ? thumb.Width() : thumb.Height()) / 2.0f;
         MRender::DrawRoundRectange(hdc, thumb.left, thumb.top, thumb.Width(), thumb.Height(), radius,
-                                   0x90A0A8B8);
+                                   ARGB(0x90A0A8B8));
     }
 }
 

@@ -235,7 +235,7 @@ long PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
         return 0;
     }
     if (redraw) {
-        control->SetUpdate(0, backColor_);
+        control->SetUpdate(0, backColor_.load().Value());
     }
     CRect dirty = rect;
     if (initialized_) {
@@ -243,7 +243,7 @@ long PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
         // is an area.
         auto repaint = [&](MControl* c) {
             if (c->IsVisible() && c->GetRect().Intersects(rect)) {
-                c->SetUpdate(0, backColor_);
+                c->SetUpdate(0, backColor_.load().Value());
                 dirty = CRect::Union(dirty, c->GetRect());
             }
         };
@@ -386,7 +386,7 @@ void PaintManager::DrawOverlay(cairo_t* cr) {
     MRender::DrawTextW(cr, CRect(box.left + 5, box.top + 5, box.right - 5, box.top + 5 + 30), text, textColor,
                        style, kAlignCenter, kVAlignCenter);
     cairo_save(cr);
-    SetSourceARGB(cr, 0xC8C8C8C8);
+    SetSourceARGB(cr, ARGB(0xC8C8C8C8));
     cairo_set_line_width(cr, 1);
     cairo_move_to(cr, box.left + 10, box.bottom - 15 + 0.5);
     cairo_line_to(cr, box.right - 20, box.bottom - 15 + 0.5);
@@ -394,7 +394,7 @@ void PaintManager::DrawOverlay(cairo_t* cr) {
     cairo_restore(cr);
     const int width = std::min(100, shown) * (box.Width() - 20) / 100;
     MRender::DrawColor(cr, CRect(box.left + 10, box.bottom - 16, box.left + 10 + width, box.bottom - 13),
-                       0xFEFFE100);
+                       ARGB(0xFEFFE100));
 }
 
 void PaintManager::Compose(cairo_surface_t* target, CRect area) {
@@ -754,7 +754,7 @@ void PaintManager::DrawCaret(HDC hdc, CRect clip) {
     if (!caretVisible_ || !caretShown_ || !caretRect_.Intersects(clip)) {
         return;
     }
-    MRender::DrawColor(hdc, caretRect_, 0xFF000000 | (caretOwner_ ? 0x101010 : 0));
+    MRender::DrawColor(hdc, caretRect_, ARGB(0xFF000000 | (caretOwner_ ? 0x101010 : 0)));
 }
 
 // ---- images and fonts ----

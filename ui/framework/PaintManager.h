@@ -37,8 +37,8 @@ public:
     static constexpr UINT kTimerCaret = 6553;
     // Control timers take window timer ids from here on, kept apart from the ids above.
     static constexpr UINT kControlTimerBase = 0x10000;
-    static constexpr COLORREF kDefaultBackColor = 0x00130D09;
-    static constexpr COLORREF kDefaultBorderColor = 0x00FDA810;
+    static constexpr COLORREF kDefaultBackColor{0x00130D09};
+    static constexpr COLORREF kDefaultBorderColor{0x00FDA810};
 
     // `owner` is what top-level controls see as their parent (the dialog's MObject side).
     explicit PaintManager(MObject* owner = nullptr);
@@ -222,7 +222,7 @@ private:
     int backCorner_ = 4;
     unsigned scrollV_ = 0;
     unsigned scrollH_ = 0;
-    ARGB enabledColor_ = 0xFFFFFFFF;
+    ARGB enabledColor_{0xFFFFFFFF};
 
     std::mutex msgLock_;
     std::wstring msgText_;

@@ -70,11 +70,11 @@ void ToolTipWindow::Paint() {
         return;
     }
     cairo_t* cr = cairo_create(surface);
-    MRender::FillSolidRect(cr, client, 0x00FFFFFF);
-    MRender::DrawRectangle(cr, client, 0x00767676, 1);
+    MRender::FillSolidRect(cr, client, COLORREF(0x00FFFFFF));
+    MRender::DrawRectangle(cr, client, COLORREF(0x00767676), 1);
     CRect textRect = client;
     textRect.DeflateRect(4, 3);
-    MRender::DrawTextW(cr, textRect, text_, 0xFF000000, TipStyle(), kAlignLeft, kVAlignTop, true);
+    MRender::DrawTextW(cr, textRect, text_, ARGB(0xFF000000), TipStyle(), kAlignLeft, kVAlignTop, true);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     Present(hwnd_, surface, client);
