@@ -41,7 +41,7 @@ void UseOffscreen() {
 struct BusyDialog {
     MDialog dialog;
     std::vector<GalleryButton*> buttons;
-    cairo_surface_t* buffer = nullptr;
+    CairoSurface buffer;
 
     BusyDialog() {
         UseOffscreen();
@@ -56,8 +56,7 @@ struct BusyDialog {
         }
         buffer = MRender::CreateARGB32Bitmap(1280, 720, nullptr);
     }
-    ~BusyDialog() { cairo_surface_destroy(buffer); }
-    void Compose(const CRect& area) { dialog.GetPaintManager().Compose(buffer, area); }
+    void Compose(const CRect& area) { dialog.GetPaintManager().Compose(buffer.get(), area); }
 };
 
 void BM_FullRepaintWarm(benchmark::State& state) {

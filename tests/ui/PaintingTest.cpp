@@ -16,16 +16,17 @@ namespace {
 void WriteStrip(const std::filesystem::path& path, const std::vector<ARGB>& colors, int slice = 4,
                 int height = 4) {
     std::filesystem::create_directories(path.parent_path());
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slice * static_cast<int>(colors.size()), height);
-    cairo_t* cr = cairo_create(s);
+    const CairoSurface sOwned =
+        MakeImageSurface(CAIRO_FORMAT_ARGB32, slice * static_cast<int>(colors.size()), height);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
     for (std::size_t i = 0; i < colors.size(); ++i) {
         MRender::DrawColor(cr, CRect(static_cast<int>(i) * slice, 0, static_cast<int>(i + 1) * slice, height),
                            colors[i]);
     }
-    cairo_destroy(cr);
+    context.reset();
     ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(s);
 }
 
 std::uint32_t PixelOf(cairo_surface_t* s, int x, int y) {
@@ -168,16 +169,17 @@ TEST_F(Painting, ImageListDrawsTheLastSliceForStatesBeyondIt) {
     EXPECT_EQ(list.GetImageCount(), 2);
     EXPECT_EQ(list.GetImagePathByID(7), L"states.png");
     EXPECT_EQ(list.GetItemImageData(9), nullptr);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 10);
-    cairo_t* cr = cairo_create(s);
+    const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 40, 10);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
     list.DrawItemIcon(cr, CRect(0, 0, 10, 10), 1, 7);
     list.DrawItemIcon(cr, CRect(10, 0, 20, 10), 1, 1);
     list.DrawItemIcon(cr, CRect(20, 0, 30, 10), 1);
-    cairo_destroy(cr);
+    context.reset();
     EXPECT_EQ(PixelOf(s, 5, 5), 0xFF0000FFu);
     EXPECT_EQ(PixelOf(s, 15, 5), 0xFF00FF00u);
     EXPECT_EQ(PixelOf(s, 25, 5), 0xFFFF0000u);
-    cairo_surface_destroy(s);
 }
 
 TEST_F(Painting, AMessageShowsForThreeSecondsAndFadesInAboutOnePointTwo) {
@@ -262,41 +264,45 @@ TEST(MRenderHelpers, CheckAlphaColorRaisesPureBlackOnly) {
 TEST(MRenderHelpers, NineSliceKeepsCornersAndStretchesTheMiddle) {
     // A 6x6 image: 2-pixel red corners, green edges, blue centre.
     auto image = Image::Create(6, 6);
-    cairo_t* cr = cairo_create(image->Surface());
+    CairoContext context = MakeCairoContext(image->Surface());
+    cairo_t* cr = context.get();
     MRender::DrawColor(cr, CRect(0, 0, 6, 6), ARGB(0xFF00FF00));
     MRender::DrawColor(cr, CRect(2, 2, 4, 4), ARGB(0xFF0000FF));
     for (CPoint c : {CPoint(0, 0), CPoint(4, 0), CPoint(0, 4), CPoint(4, 4)}) {
         MRender::DrawColor(cr, CRect(c.x, c.y, c.x + 2, c.y + 2), ARGB(0xFFFF0000));
     }
-    cairo_destroy(cr);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
-    cr = cairo_create(s);
+    context.reset();
+    const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 40, 30);
+    cairo_surface_t* s = sOwned.get();
+    context = MakeCairoContext(s);
+    cr = context.get();
     MRender::DrawImageFrame(cr, image.get(), CRect(0, 0, 40, 30), 0, 0, 6, 6, 2);
-    cairo_destroy(cr);
+    context.reset();
     EXPECT_EQ(PixelOf(s, 1, 1), 0xFFFF0000u);
     EXPECT_EQ(PixelOf(s, 38, 28), 0xFFFF0000u);
     EXPECT_EQ(PixelOf(s, 20, 1), 0xFF00FF00u);
     EXPECT_EQ(PixelOf(s, 1, 15), 0xFF00FF00u);
     EXPECT_EQ(PixelOf(s, 20, 15), 0xFF0000FFu);
-    cairo_surface_destroy(s);
 }
 
 TEST(MRenderHelpers, VerticalTransitionRunsFromTheFirstToTheLastOpacity) {
-    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 101);
-    cairo_t* cr = cairo_create(src);
+    const CairoSurface srcOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 101);
+    cairo_surface_t* src = srcOwned.get();
+    CairoContext context = MakeCairoContext(src);
+    cairo_t* cr = context.get();
     MRender::DrawColor(cr, CRect(0, 0, 10, 101), ARGB(0xFFFFFFFF));
-    cairo_destroy(cr);
-    cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 101);
-    cr = cairo_create(dst);
+    context.reset();
+    const CairoSurface dstOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 101);
+    cairo_surface_t* dst = dstOwned.get();
+    context = MakeCairoContext(dst);
+    cr = context.get();
     const int last =
         MRender::DrawVerticalTransition(cr, src, CRect(0, 0, 10, 101), CRect(0, 0, 10, 101), 0, 100);
-    cairo_destroy(cr);
+    context.reset();
     EXPECT_EQ(last, 0);
     EXPECT_EQ(PixelOf(dst, 5, 0) >> 24, 255u);
     EXPECT_NEAR(static_cast<int>(PixelOf(dst, 5, 50) >> 24), 128, 3);
     EXPECT_LE(PixelOf(dst, 5, 100) >> 24, 2u);
-    cairo_surface_destroy(src);
-    cairo_surface_destroy(dst);
 }
 
 TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
@@ -306,10 +312,12 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
     EXPECT_GT(latin.cx, 20);
     EXPECT_GT(chinese.cx, 40);
     EXPECT_GE(chinese.cy, 14 + 4);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 30);
-    cairo_t* cr = cairo_create(s);
+    const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 100, 30);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
     MRender::DrawTextW(cr, CRect(0, 0, 100, 30), L"键盘灯光", ARGB(0xFFFFFFFF), style);
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(s);
     int inked = 0;
     for (int y = 0; y < 30; ++y) {
@@ -317,7 +325,6 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
             inked += (PixelOf(s, x, y) >> 24) > 128;
         }
     }
-    cairo_surface_destroy(s);
     // Missing glyphs would draw hollow boxes with far fewer pixels.
     EXPECT_GT(inked, 80);
 }

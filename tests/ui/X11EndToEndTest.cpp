@@ -131,14 +131,15 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         kw::test::TempDir folder;
         Manager::SetProgramFolder(folder.path());
         std::filesystem::create_directories(Manager::GetSkinFolder());
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
-        cairo_t* cr = cairo_create(picture);
+        const CairoSurface pictureOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 100, 100);
+        cairo_surface_t* picture = pictureOwned.get();
+        CairoContext context = MakeCairoContext(picture);
+        cairo_t* cr = context.get();
         cairo_set_source_rgb(cr, 1, 0, 1);
         cairo_paint(cr);
-        cairo_destroy(cr);
+        context.reset();
         ASSERT_EQ(cairo_surface_write_to_png(picture, (Manager::GetSkinFolder() / "half.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(picture);
 
         Display* probe = XOpenDisplay(server.Display());
         ASSERT_NE(probe, nullptr);

@@ -55,7 +55,8 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
             DrawImageSlice(cache, i, slot, 6);
         } else {
             cairo_save(cache);
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+            const CairoPattern face(cairo_pattern_create_linear(0, 0, 0, h));
+            cairo_pattern_t* p = face.get();
             auto add = [&](double at, ARGB c) {
                 cairo_pattern_add_color_stop_rgba(p, at, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0,
                                                   1.0);
@@ -74,7 +75,6 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
             SetSourceARGB(cache, ARGB(i == 3 ? 0xFF44474F : 0xFF10A8FD));
             cairo_set_line_width(cache, 1);
             cairo_stroke(cache);
-            cairo_pattern_destroy(p);
             cairo_restore(cache);
         }
         CRect text = slot;

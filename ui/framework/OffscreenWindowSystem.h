@@ -4,6 +4,7 @@
 // what the window presents. Input is injected through InputEvents; time through a ManualClock.
 // Tests read the presented pixels with Pixel().
 
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/WindowSystem.h"
 
 #include <map>
@@ -42,7 +43,7 @@ public:
 
 private:
     struct Surface {
-        cairo_surface_t* surface = nullptr;
+        CairoSurface surface;
         int presents = 0;
         CursorShape cursor = CursorShape::Arrow;
     };

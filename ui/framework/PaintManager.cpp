@@ -403,7 +403,8 @@ void PaintManager::Compose(cairo_surface_t* target, CRect area) {
     if (area.IsRectEmpty()) {
         return;
     }
-    cairo_t* cr = cairo_create(target);
+    CairoContext context = MakeCairoContext(target);
+    cairo_t* cr = context.get();
     PathRect(cr, area);
     cairo_clip(cr);
     if (layered_) {
@@ -418,30 +419,18 @@ void PaintManager::Compose(cairo_surface_t* target, CRect area) {
     areas_.ForEach(draw);
     controls_.ForEach(draw);
     DrawCaret(cr, clip);
-    cairo_destroy(cr);
+    context.reset();
     if (layered_) {
         FixLayeredAlpha(target, area);
     }
-    cr = cairo_create(target);
+    context = MakeCairoContext(target);
+    cr = context.get();
     PathRect(cr, area);
     cairo_clip(cr);
     DrawOverlay(cr);
-    cairo_destroy(cr);
+    context.reset();
     cairo_surface_flush(target);
 }
-
-namespace {
-
-struct BackBuffer {
-    cairo_surface_t* surface = nullptr;
-    ~BackBuffer() {
-        if (surface) {
-            cairo_surface_destroy(surface);
-        }
-    }
-};
-
-} // namespace
 
 void PaintManager::OnPaint() {
     if (!hwnd_ || IsIconic(hwnd_)) {
@@ -456,14 +445,13 @@ void PaintManager::OnPaint() {
     if (size.cx <= 0 || size.cy <= 0) {
         return;
     }
-    BackBuffer buffer;
-    buffer.surface = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
-    if (!buffer.surface) {
+    const CairoSurface buffer = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
+    if (!buffer) {
         return;
     }
     const CRect area = layered_ ? CRect(0, 0, size.cx, size.cy) : update;
-    Compose(buffer.surface, area);
-    Present(hwnd_, buffer.surface, area);
+    Compose(buffer.get(), area);
+    Present(hwnd_, buffer.get(), area);
 }
 
 // ---- message box overlay ----
