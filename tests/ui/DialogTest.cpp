@@ -335,6 +335,24 @@ TEST_F(Dialogs, WindowTimersFireOnTheManualClock) {
     EXPECT_EQ(dialog.fired.size(), 2u);
 }
 
+TEST_F(Dialogs, SetTimerReturnsTheIdItStartedAndRefusesIdZero) {
+    class Ticks : public RecordingDialog {
+    public:
+        int OnTimer(unsigned id) override {
+            fired.push_back(id);
+            return 0;
+        }
+        std::vector<unsigned> fired;
+    } dialog;
+    dialog.Open();
+    EXPECT_EQ(dialog.SetTimer(7, 100), 7u);
+    // 0 is the answer for "no timer": id 0 starts none, so nothing is left running under an id the
+    // caller was never told.
+    EXPECT_EQ(dialog.SetTimer(0, 100), 0u);
+    Advance(100);
+    EXPECT_EQ(dialog.fired, std::vector<unsigned>{7});
+}
+
 TEST_F(Dialogs, ControlTimersRestartWhenPausedAndStopWithTheControl) {
     RecordingDialog dialog;
     dialog.Open();
