@@ -122,6 +122,38 @@ TEST_F(Painting, RepaintsWithinAFrameIntervalWaitForIt) {
     EXPECT_EQ(screen->PresentCount(hwnd), presents + 2);
 }
 
+TEST_F(Painting, PaintsReuseTheBackBufferUntilTheWindowSizeChanges) {
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Open(0, 0, 40, 30);
+    Settle();
+    cairo_surface_t* first = screen->PresentedSurface(hwnd);
+    ASSERT_NE(first, nullptr);
+    InvalidateRect(hwnd, nullptr, false);
+    Settle();
+    EXPECT_EQ(screen->PresentedSurface(hwnd), first);
+    dialog.MoveWindow(CRect(0, 0, 60, 50));
+    Settle();
+    cairo_surface_t* resized = screen->PresentedSurface(hwnd);
+    ASSERT_NE(resized, first);
+    EXPECT_EQ(cairo_image_surface_get_width(resized), 60);
+    EXPECT_EQ(cairo_image_surface_get_height(resized), 50);
+}
+
+TEST_F(Painting, AReusedBackBufferKeepsNothingOfTheLastFrameUnderATranslucentBackground) {
+    // A background picture that is transparent everywhere: what a control drew there must be gone
+    // once the control is hidden, as on a fresh buffer.
+    WriteStrip(Manager::GetSkinFolder() / "clear.png", {ARGB(0)}, 40, 30);
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Open(0, 0, 40, 30);
+    ASSERT_EQ(dialog.LoadBKImage(L"clear.png"), 1);
+    auto* probe = dialog.CreateControl<Probe>(1, CRect(10, 10, 20, 20), ARGB(0xFFFF0000));
+    Settle();
+    ASSERT_EQ(screen->Pixel(hwnd, 15, 15), 0xFFFF0000u);
+    probe->SetVisible(0);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), 0u);
+}
+
 TEST_F(Painting, MissingImagesAreNotCachedAndALaterCallRetries) {
     RecordingDialog dialog;
     dialog.Open();

@@ -61,6 +61,7 @@ void OffscreenWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const C
     cairo_clip(cr.get());
     cairo_set_source_surface(cr.get(), surface, 0, 0);
     cairo_paint(cr.get());
+    it->second.presented.reset(cairo_surface_reference(surface));
     ++it->second.presents;
 }
 
@@ -98,6 +99,12 @@ std::uint32_t OffscreenWindowSystem::Pixel(HWND hwnd, int x, int y) {
     }
     auto un = [&](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
     return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
+cairo_surface_t* OffscreenWindowSystem::PresentedSurface(HWND hwnd) {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second.presented.get();
 }
 
 int OffscreenWindowSystem::PresentCount(HWND hwnd) {

@@ -61,6 +61,7 @@ void PaintManager::DestroyData() {
     tooltip_.reset();
     ClearAllControls();
     bkImage_.reset();
+    backBuffer_.reset();
     ClearImgResInfo();
     ClearTempFont();
     initialized_ = false;
@@ -432,6 +433,18 @@ void PaintManager::Compose(cairo_surface_t* target, CRect area) {
     cairo_surface_flush(target);
 }
 
+namespace {
+
+// What the last frame left in `area` of a reused buffer goes, so the frame starts as on a new one.
+void ClearArea(cairo_surface_t* surface, const CRect& area) {
+    const CairoContext context = MakeCairoContext(surface);
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
+    PathRect(context.get(), area);
+    cairo_fill(context.get());
+}
+
+} // namespace
+
 void PaintManager::OnPaint() {
     if (!hwnd_ || IsIconic(hwnd_)) {
         ValidateRect(hwnd_, nullptr);
@@ -445,13 +458,17 @@ void PaintManager::OnPaint() {
     if (size.cx <= 0 || size.cy <= 0) {
         return;
     }
-    const CairoSurface buffer = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
-    if (!buffer) {
-        return;
+    if (!backBuffer_ || cairo_image_surface_get_width(backBuffer_.get()) != size.cx ||
+        cairo_image_surface_get_height(backBuffer_.get()) != size.cy) {
+        backBuffer_ = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
+        if (!backBuffer_) {
+            return;
+        }
     }
     const CRect area = layered_ ? CRect(0, 0, size.cx, size.cy) : update;
-    Compose(buffer.get(), area);
-    Present(hwnd_, buffer.get(), area);
+    ClearArea(backBuffer_.get(), area);
+    Compose(backBuffer_.get(), area);
+    Present(hwnd_, backBuffer_.get(), area);
 }
 
 // ---- message box overlay ----

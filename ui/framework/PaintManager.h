@@ -4,6 +4,7 @@
 // input (routing, hover, capture, focus, keys), painting into one back buffer per paint, the image
 // cache, private fonts, the message-box overlay, the caret, control timers and the animation tick.
 
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/ControlList.h"
 #include "ui/framework/Gdi.h"
 #include "ui/framework/ImgResInfo.h"
@@ -218,6 +219,8 @@ private:
     std::atomic<COLORREF> backColor_ = kDefaultBackColor;
     std::atomic<COLORREF> borderColor_ = kDefaultBorderColor;
     std::unique_ptr<Image> bkImage_;
+    // The client-sized buffer paints compose into, kept while the client size stays the same.
+    CairoSurface backBuffer_;
     enumBackMode backMode_ = kBackModeNormal;
     int backCorner_ = 4;
     unsigned scrollV_ = 0;
