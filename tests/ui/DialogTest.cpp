@@ -12,6 +12,16 @@ namespace {
 
 class Dialogs : public OffscreenUi {};
 
+// Records the ids of the window timers that fire.
+class TimerDialog : public RecordingDialog {
+public:
+    int OnTimer(unsigned id) override {
+        fired.push_back(id);
+        return 0;
+    }
+    std::vector<unsigned> fired;
+};
+
 TEST_F(Dialogs, ShowModalReturnsTheCodeOfWhatClosedIt) {
     struct Case {
         const char* name;
@@ -314,14 +324,7 @@ TEST_F(Dialogs, TabMovesTheFocusAmongTabStopsOnly) {
 }
 
 TEST_F(Dialogs, WindowTimersFireOnTheManualClock) {
-    class Ticks : public RecordingDialog {
-    public:
-        int OnTimer(unsigned id) override {
-            fired.push_back(id);
-            return 0;
-        }
-        std::vector<unsigned> fired;
-    } dialog;
+    TimerDialog dialog;
     dialog.Open();
     dialog.SetTimer(7, 100);
     Advance(99);
@@ -336,14 +339,7 @@ TEST_F(Dialogs, WindowTimersFireOnTheManualClock) {
 }
 
 TEST_F(Dialogs, SetTimerReturnsTheIdItStartedAndRefusesIdZero) {
-    class Ticks : public RecordingDialog {
-    public:
-        int OnTimer(unsigned id) override {
-            fired.push_back(id);
-            return 0;
-        }
-        std::vector<unsigned> fired;
-    } dialog;
+    TimerDialog dialog;
     dialog.Open();
     EXPECT_EQ(dialog.SetTimer(7, 100), 7u);
     // 0 is the answer for "no timer": id 0 starts none, so nothing is left running under an id the
