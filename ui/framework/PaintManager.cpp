@@ -2,7 +2,6 @@
 
 #include "ui/framework/AnimationTimer.h"
 #include "ui/framework/ControlFactory.h"
-#include "ui/framework/FontRegistry.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
@@ -765,88 +764,27 @@ void PaintManager::DrawCaret(HDC hdc, CRect clip) {
 // ---- images and fonts ----
 
 ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int count) {
-    if (!file || !*file || count <= 0) {
-        return nullptr;
-    }
-    std::lock_guard guard(imageLock_);
-    if (auto it = images_.find(file); it != images_.end()) {
-        return it->second.get();
-    }
-    auto image = MRender::LoadImageFromFile(Manager::ResolveSkinFile(file));
-    if (!image) {
-        return nullptr;
-    }
-    auto info = std::make_unique<ImgResInfo>();
-    info->sliceWidth = image->Width() / count;
-    info->height = image->Height();
-    info->count = count;
-    info->file = file;
-    info->image = std::move(image);
-    ImgResInfo* raw = info.get();
-    images_.emplace(file, std::move(info));
-    return raw;
+    return images_.Add(file, count);
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(unsigned resourceId, const std::wstring&, int count, int) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    std::lock_guard guard(imageLock_);
-    if (auto it = resourceImages_.find(resourceId); it != resourceImages_.end()) {
-        return it->second.get();
-    }
-    auto image = MRender::LoadImageFromIDResource(resourceId);
-    if (!image) {
-        return nullptr;
-    }
-    auto info = std::make_unique<ImgResInfo>();
-    info->sliceWidth = image->Width() / count;
-    info->height = image->Height();
-    info->count = count;
-    info->image = std::move(image);
-    ImgResInfo* raw = info.get();
-    resourceImages_.emplace(resourceId, std::move(info));
-    return raw;
+    return images_.Add(resourceId, count);
 }
 
 void PaintManager::ClearImgResInfo() {
-    std::lock_guard guard(imageLock_);
-    images_.clear();
-    resourceImages_.clear();
+    images_.Clear();
 }
 
 std::wstring PaintManager::AddTempFont(const wchar_t* face, const wchar_t* file) {
-    if (!face || !file) {
-        return {};
-    }
-    const std::wstring family = FontRegistry::AddFontFile(file);
-    if (family.empty()) {
-        return {};
-    }
-    std::lock_guard guard(fontLock_);
-    fonts_[face] = family;
-    return family;
+    return fonts_.Add(face, file);
 }
 
 std::wstring PaintManager::FindTempFont(const wchar_t* face) {
-    if (!face || !*face) {
-        return {};
-    }
-    {
-        std::lock_guard guard(fontLock_);
-        if (auto it = fonts_.find(face); it != fonts_.end()) {
-            return it->second;
-        }
-    }
-    const std::wstring family = FontRegistry::InstalledFamily(face);
-    std::lock_guard guard(fontLock_);
-    fonts_[face] = family; // an empty entry remembers that there is no such font
-    return family;
+    return fonts_.Find(face);
 }
 
 void PaintManager::ClearTempFont() {
-    std::lock_guard guard(fontLock_);
-    fonts_.clear();
+    fonts_.Clear();
 }
 
 // ---- geometry ----

@@ -7,8 +7,10 @@
 #include "ui/framework/CairoPtr.h"
 #include "ui/framework/ControlList.h"
 #include "ui/framework/Gdi.h"
+#include "ui/framework/ImageCache.h"
 #include "ui/framework/ImgResInfo.h"
 #include "ui/framework/MObject.h"
+#include "ui/framework/PrivateFonts.h"
 #include "ui/framework/WinTypes.h"
 
 #include <atomic>
@@ -240,12 +242,8 @@ private:
     int caretShown_ = 0;
     std::atomic<MControl*> caretOwner_ = nullptr;
 
-    std::mutex imageLock_;
-    std::map<std::wstring, std::unique_ptr<ImgResInfo>> images_;
-    std::map<unsigned, std::unique_ptr<ImgResInfo>> resourceImages_;
-
-    std::mutex fontLock_;
-    std::map<std::wstring, std::wstring> fonts_;
+    ImageCache images_;
+    PrivateFonts fonts_;
 
     std::mutex animationLock_;
     std::vector<MControl*> animated_;
