@@ -1,6 +1,5 @@
 #include "ui/framework/PaintManager.h"
 
-#include "ui/framework/AnimationTimer.h"
 #include "ui/framework/ControlFactory.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MRender.h"
@@ -582,148 +581,47 @@ int PaintManager::OnTimer(UINT id) {
     default:
         break;
     }
-    std::vector<MControl*> due;
-    {
-        std::lock_guard guard(timerLock_);
-        for (const auto& t : timers_) {
-            if (t.running && t.timerId == id) {
-                due.push_back(t.control);
-            }
-        }
-    }
-    for (MControl* control : due) {
-        // A control may have removed itself or another in an earlier call.
-        bool still = false;
-        {
-            std::lock_guard guard(timerLock_);
-            still = std::any_of(timers_.begin(), timers_.end(), [&](const ControlTimer& t) {
-                return t.control == control && t.timerId == id;
-            });
-        }
-        if (still) {
-            control->OnTimer();
-        }
-    }
-    return due.empty() ? 0 : 1;
+    return controlTimers_.Fire(id) ? 1 : 0;
 }
 
 int PaintManager::SetTimer(MControl* control, unsigned key, unsigned elapseMs) {
-    if (!control || !hwnd_) {
-        return 0;
-    }
-    std::lock_guard guard(timerLock_);
-    for (auto& t : timers_) {
-        if (t.control == control && t.key == key) {
-            if (t.running) {
-                return 0;
-            }
-            t.running = vellum::SetTimer(hwnd_, t.timerId, elapseMs) != 0;
-            return t.running ? 1 : 0;
-        }
-    }
-    // Ids cycle through 240 values above the window's own timer ids; a value still in use is skipped.
-    UINT id = 0;
-    for (int tries = 0; tries < 240; ++tries) {
-        const UINT candidate = kControlTimerBase + (timerCounter_ = (timerCounter_ + 1) % 240);
-        if (std::none_of(timers_.begin(), timers_.end(),
-                         [&](const ControlTimer& t) { return t.timerId == candidate; })) {
-            id = candidate;
-            break;
-        }
-    }
-    if (id == 0 || vellum::SetTimer(hwnd_, id, elapseMs) == 0) {
-        return 0;
-    }
-    timers_.push_back(ControlTimer{key, id, true, control});
-    return 1;
+    return controlTimers_.Set(control, key, elapseMs);
 }
 
 int PaintManager::KillTimer(MControl* control, unsigned key) {
-    std::lock_guard guard(timerLock_);
-    auto it = std::find_if(timers_.begin(), timers_.end(),
-                           [&](const ControlTimer& t) { return t.control == control && t.key == key; });
-    if (it == timers_.end()) {
-        return 0;
-    }
-    if (hwnd_) {
-        vellum::KillTimer(hwnd_, it->timerId);
-    }
-    timers_.erase(it);
-    return 1;
+    return controlTimers_.Kill(control, key);
 }
 
 void PaintManager::KillTimer(MControl* control) {
-    std::lock_guard guard(timerLock_);
-    for (const auto& t : timers_) {
-        if (t.control == control && hwnd_) {
-            vellum::KillTimer(hwnd_, t.timerId);
-        }
-    }
-    std::erase_if(timers_, [&](const ControlTimer& t) { return t.control == control; });
+    controlTimers_.Kill(control);
 }
 
 void PaintManager::ClearTimers() {
-    std::lock_guard guard(timerLock_);
-    for (const auto& t : timers_) {
-        if (hwnd_) {
-            vellum::KillTimer(hwnd_, t.timerId);
-        }
-    }
-    timers_.clear();
+    controlTimers_.Clear();
 }
 
 unsigned PaintManager::SetMTimer(unsigned periodMs) {
-    std::lock_guard guard(animationLock_);
-    const unsigned id = nextAnimationId_++;
-    animationTimers_[id] = std::make_unique<AnimationTimer>(periodMs, [this] { OnAnimationTick(); });
-    return id;
+    return animation_.Start(periodMs);
 }
 
 void PaintManager::KillMTimer(unsigned id) {
-    std::unique_ptr<AnimationTimer> doomed;
-    {
-        std::lock_guard guard(animationLock_);
-        auto it = animationTimers_.find(id);
-        if (it == animationTimers_.end()) {
-            return;
-        }
-        doomed = std::move(it->second);
-        animationTimers_.erase(it);
-    }
-    doomed.reset(); // joins outside the lock: a running tick may need it
+    animation_.Stop(id);
 }
 
 void PaintManager::KillMTimer() {
-    std::map<unsigned, std::unique_ptr<AnimationTimer>> doomed;
-    {
-        std::lock_guard guard(animationLock_);
-        doomed.swap(animationTimers_);
-    }
-    doomed.clear();
+    animation_.StopAll();
 }
 
 void PaintManager::AddMTimer(MControl* control) {
-    if (!control) {
-        return;
-    }
-    std::lock_guard guard(animationLock_);
-    if (std::find(animated_.begin(), animated_.end(), control) == animated_.end()) {
-        animated_.push_back(control);
-    }
+    animation_.Add(control);
 }
 
 void PaintManager::DeleteFSTimer(MControl* control) {
-    std::lock_guard guard(animationLock_);
-    std::erase(animated_, control);
+    animation_.Remove(control);
 }
 
 void PaintManager::OnAnimationTick() {
-    std::lock_guard guard(animationLock_);
-    for (MControl* control : animated_) {
-        if (control->IsRunTimer() && control->IsVisible() && control->IsParentVisible()) {
-            control->OnTimer();
-        }
-    }
+    animation_.Tick();
 }
 
 // ---- caret ----

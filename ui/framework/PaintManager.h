@@ -4,8 +4,10 @@
 // input (routing, hover, capture, focus, keys), painting into one back buffer per paint, the image
 // cache, private fonts, the message-box overlay, the caret, control timers and the animation tick.
 
+#include "ui/framework/AnimationTicker.h"
 #include "ui/framework/CairoPtr.h"
 #include "ui/framework/ControlList.h"
+#include "ui/framework/ControlTimers.h"
 #include "ui/framework/Gdi.h"
 #include "ui/framework/ImageCache.h"
 #include "ui/framework/ImgResInfo.h"
@@ -22,7 +24,6 @@
 
 namespace vellum {
 
-class AnimationTimer;
 class MControl;
 class MWindow;
 class ToolTipWindow;
@@ -39,7 +40,7 @@ public:
     static constexpr UINT kTimerProgress = 99;
     static constexpr UINT kTimerCaret = 6553;
     // Control timers take window timer ids from here on, kept apart from the ids above.
-    static constexpr UINT kControlTimerBase = 0x10000;
+    static constexpr UINT kControlTimerBase = ControlTimers::kIdBase;
     static constexpr COLORREF kDefaultBackColor{0x00130D09};
     static constexpr COLORREF kDefaultBorderColor{0x00FDA810};
 
@@ -245,20 +246,8 @@ private:
     ImageCache images_;
     PrivateFonts fonts_;
 
-    std::mutex animationLock_;
-    std::vector<MControl*> animated_;
-    std::map<unsigned, std::unique_ptr<AnimationTimer>> animationTimers_;
-    unsigned nextAnimationId_ = 1;
-
-    struct ControlTimer {
-        unsigned key = 0;
-        UINT timerId = 0;
-        bool running = true;
-        MControl* control = nullptr;
-    };
-    std::mutex timerLock_;
-    std::vector<ControlTimer> timers_;
-    unsigned timerCounter_ = 0;
+    AnimationTicker animation_;
+    ControlTimers controlTimers_{*this};
 };
 
 } // namespace vellum
