@@ -131,8 +131,8 @@ void PaintManager::ForgetControl(MControl* control, bool notify) {
         hover_ = nullptr;
         pressed_ = false;
     }
-    if (gone(caretOwner_)) {
-        caretOwner_ = nullptr;
+    if (gone(caret_.Owner())) {
+        caret_.ForgetOwner();
     }
     KillTimer(control);
     DeleteFSTimer(control);
@@ -357,45 +357,6 @@ void PaintManager::FixLayeredAlpha(cairo_surface_t* surface, const CRect& area) 
     cairo_surface_mark_dirty(surface);
 }
 
-void PaintManager::DrawOverlay(cairo_t* cr) {
-    std::wstring text;
-    CRect box;
-    {
-        std::lock_guard guard(msgLock_);
-        text = msgText_;
-        box = msgRect_;
-    }
-    const unsigned alpha = static_cast<unsigned>(msgOpacity_);
-    if (alpha <= 10 || text.empty()) {
-        return;
-    }
-    box.OffsetRect(0, 0);
-    MRender::DrawColor(cr, box, MakeARGB(alpha, 0xE6, 0xE6, 0xE6));
-    CRect inner = box;
-    inner.DeflateRect(2, 2);
-    MRender::DrawColor(cr, inner, MakeARGB(alpha, 0xFE, 0xFE, 0xFE));
-    const TextStyle style{Manager::GetFontName(), 12, 0};
-    const ARGB textColor = MakeARGB(alpha, 0x05, 0x05, 0x05);
-    const int shown = progressShown_;
-    if (shown <= 0) {
-        MRender::DrawTextW(cr, CRect(box.left + 5, box.top + 5, box.left + 5 + 190, box.top + 5 + 50), text,
-                           textColor, style, kAlignLeft, kVAlignCenter);
-        return;
-    }
-    MRender::DrawTextW(cr, CRect(box.left + 5, box.top + 5, box.right - 5, box.top + 5 + 30), text, textColor,
-                       style, kAlignCenter, kVAlignCenter);
-    cairo_save(cr);
-    SetSourceARGB(cr, ARGB(0xC8C8C8C8));
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, box.left + 10, box.bottom - 15 + 0.5);
-    cairo_line_to(cr, box.right - 20, box.bottom - 15 + 0.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    const int width = std::min(100, shown) * (box.Width() - 20) / 100;
-    MRender::DrawColor(cr, CRect(box.left + 10, box.bottom - 16, box.left + 10 + width, box.bottom - 13),
-                       ARGB(0xFEFFE100));
-}
-
 void PaintManager::Compose(cairo_surface_t* target, CRect area) {
     const CRect client(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
     area = CRect::Intersection(area, client);
@@ -417,7 +378,7 @@ void PaintManager::Compose(cairo_surface_t* target, CRect area) {
     auto draw = [&](MControl* c) { c->Draw(cr, clip); };
     areas_.ForEach(draw);
     controls_.ForEach(draw);
-    DrawCaret(cr, clip);
+    caret_.Draw(cr, clip);
     context.reset();
     if (layered_) {
         FixLayeredAlpha(target, area);
@@ -426,7 +387,7 @@ void PaintManager::Compose(cairo_surface_t* target, CRect area) {
     cr = context.get();
     PathRect(cr, area);
     cairo_clip(cr);
-    DrawOverlay(cr);
+    overlay_.Draw(cr);
     context.reset();
     cairo_surface_flush(target);
 }
@@ -472,114 +433,22 @@ void PaintManager::OnPaint() {
 // ---- message box overlay ----
 
 void PaintManager::SetMessage(const std::wstring& text, CRect rect, MsgLevel level) {
-    if (!hwnd_) {
-        return;
-    }
-    vellum::KillTimer(hwnd_, kTimerMessageHold);
-    vellum::KillTimer(hwnd_, kTimerMessageFade);
-    {
-        std::lock_guard guard(msgLock_);
-        msgText_ = text;
-        msgLevel_ = level;
-        msgRect_ = rect;
-        progressTarget_ = 0;
-    }
-    msgOpacity_ = 255;
-    progressShown_ = 0;
-    Invalidate();
-    vellum::SetTimer(hwnd_, kTimerMessageHold, 3000);
-}
-
-void PaintManager::StartFade() {
-    vellum::SetTimer(hwnd_, kTimerMessageFade, 50);
+    overlay_.SetMessage(text, rect, level);
 }
 
 void PaintManager::SetProgress(int percent, const std::wstring& text, CRect rect) {
-    if (!hwnd_) {
-        return;
-    }
-    {
-        std::lock_guard guard(msgLock_);
-        if (percent == progressTarget_ && msgOpacity_ > 0) {
-            return;
-        }
-        progressTarget_ = percent;
-        msgText_ = text;
-        if (rect.IsRectEmpty()) {
-            const CRect client = GetClientRect();
-            msgRect_ = CRect(client.left, client.bottom - 60, client.right, client.bottom - 2);
-        } else {
-            msgRect_ = rect;
-        }
-    }
-    if (percent < 5) {
-        vellum::KillTimer(hwnd_, kTimerMessageFade);
-    }
-    msgOpacity_ = 255;
-    if (percent - progressShown_ < 6) {
-        vellum::KillTimer(hwnd_, kTimerProgress);
-        progressShown_ = percent;
-        if (percent >= 100) {
-            StartFade();
-        }
-    } else {
-        vellum::SetTimer(hwnd_, kTimerProgress, 10);
-    }
-    Invalidate();
+    overlay_.SetProgress(percent, text, rect);
 }
 
 // ---- timers ----
 
 int PaintManager::OnTimer(UINT id) {
-    switch (id) {
-    case kTimerMessageHold:
-        vellum::KillTimer(hwnd_, kTimerMessageHold);
-        StartFade();
-        return 1;
-    case kTimerMessageFade: {
-        const int opacity = msgOpacity_ - 10;
-        if (opacity < 20) {
-            msgOpacity_ = 0;
-            progressShown_ = 0;
-            {
-                std::lock_guard guard(msgLock_);
-                progressTarget_ = 0;
-            }
-            vellum::KillTimer(hwnd_, kTimerMessageFade);
-        } else {
-            msgOpacity_ = opacity;
-        }
-        Invalidate();
+    if (overlay_.OnTimer(id)) {
         return 1;
     }
-    case kTimerProgress: {
-        int target = 0;
-        {
-            std::lock_guard guard(msgLock_);
-            target = progressTarget_;
-        }
-        int shown = progressShown_ + 2;
-        if (shown >= target) {
-            shown = target;
-            vellum::KillTimer(hwnd_, kTimerProgress);
-            if (shown >= 100) {
-                StartFade();
-            }
-        }
-        progressShown_ = shown;
-        Invalidate();
+    if (id == kTimerCaret) {
+        caret_.Blink();
         return 1;
-    }
-    case kTimerCaret:
-        caretShown_ = !caretShown_;
-        if (layered_) {
-            Invalidate();
-        } else {
-            InvalidateRect(caretRect_, 0);
-        }
-        return 1;
-    default:
-        break;
     }
     return controlTimers_.Fire(id) ? 1 : 0;
 }
@@ -627,36 +496,19 @@ void PaintManager::OnAnimationTick() {
 // ---- caret ----
 
 void PaintManager::CreateCaret(int width, int height) {
-    caretRect_ = CRect(caretRect_.left, caretRect_.top, caretRect_.left + width, caretRect_.top + height);
+    caret_.Create(width, height);
 }
 
 void PaintManager::ShowCaret(int show) {
-    caretVisible_ = show ? 1 : 0;
-    caretShown_ = show ? 1 : 0;
-    if (hwnd_) {
-        if (show) {
-            vellum::SetTimer(hwnd_, kTimerCaret, 500);
-        } else {
-            vellum::KillTimer(hwnd_, kTimerCaret);
-        }
-        InvalidateRect(caretRect_, 0);
-    }
+    caret_.Show(show);
 }
 
 void PaintManager::SetCaretPos(MControl* owner, int x, int y) {
-    const CRect old = caretRect_;
-    caretOwner_ = owner;
-    caretRect_ = CRect(x, y, x + old.Width(), y + old.Height());
-    if (hwnd_) {
-        InvalidateRect(CRect::Union(old, caretRect_), 0);
-    }
+    caret_.SetPos(owner, x, y);
 }
 
 void PaintManager::DrawCaret(HDC hdc, CRect clip) {
-    if (!caretVisible_ || !caretShown_ || !caretRect_.Intersects(clip)) {
-        return;
-    }
-    MRender::DrawColor(hdc, caretRect_, ARGB(0xFF000000 | (caretOwner_ ? 0x101010 : 0)));
+    caret_.Draw(hdc, clip);
 }
 
 // ---- images and fonts ----

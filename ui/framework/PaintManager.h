@@ -12,7 +12,9 @@
 #include "ui/framework/ImageCache.h"
 #include "ui/framework/ImgResInfo.h"
 #include "ui/framework/MObject.h"
+#include "ui/framework/MessageOverlay.h"
 #include "ui/framework/PrivateFonts.h"
+#include "ui/framework/TextCaret.h"
 #include "ui/framework/WinTypes.h"
 
 #include <atomic>
@@ -30,15 +32,14 @@ class ToolTipWindow;
 
 // Background image modes: 0 at its own size at (0, 0), 1 as a frame over the client area.
 enum enumBackMode { kBackModeNormal = 0, kBackModeFrame = 1 };
-enum MsgLevel { kMsgInfo = 0, kMsgWarning = 1, kMsgError = 2 };
 
 class PaintManager {
 public:
     // Window timer ids of the overlay and the caret.
-    static constexpr UINT kTimerMessageHold = 66;
-    static constexpr UINT kTimerMessageFade = 88;
-    static constexpr UINT kTimerProgress = 99;
-    static constexpr UINT kTimerCaret = 6553;
+    static constexpr UINT kTimerMessageHold = MessageOverlay::kTimerHold;
+    static constexpr UINT kTimerMessageFade = MessageOverlay::kTimerFade;
+    static constexpr UINT kTimerProgress = MessageOverlay::kTimerProgress;
+    static constexpr UINT kTimerCaret = TextCaret::kTimerBlink;
     // Control timers take window timer ids from here on, kept apart from the ids above.
     static constexpr UINT kControlTimerBase = ControlTimers::kIdBase;
     static constexpr COLORREF kDefaultBackColor{0x00130D09};
@@ -135,9 +136,9 @@ public:
     // Message box overlay.
     void SetMessage(const std::wstring& text, CRect rect, MsgLevel level);
     void SetProgress(int percent, const std::wstring& text, CRect rect);
-    int GetMessageOpacity() const { return msgOpacity_; }
-    int GetProgressShown() const { return progressShown_; }
-    CRect GetMessageRect() const { return msgRect_; }
+    int GetMessageOpacity() const { return overlay_.Opacity(); }
+    int GetProgressShown() const { return overlay_.ProgressShown(); }
+    CRect GetMessageRect() const { return overlay_.Rect(); }
 
     // Image cache: loads from the skin folder once per file; null when it cannot be loaded (then
     // nothing is cached and a later call tries again).
@@ -170,9 +171,9 @@ public:
     void CreateCaret(int width, int height);
     void ShowCaret(int show);
     void SetCaretPos(MControl* owner, int x, int y);
-    MControl* GetCurrentCaretObject() const { return caretOwner_; }
+    MControl* GetCurrentCaretObject() const { return caret_.Owner(); }
     void DrawCaret(HDC hdc, CRect clip);
-    int IsCaretVisible() const { return caretVisible_; }
+    int IsCaretVisible() const { return caret_.IsVisible(); }
 
     // Window geometry.
     CRect GetClientRect() const;
@@ -194,9 +195,7 @@ private:
     int OnTimer(UINT id);
     bool MoveFocus(bool forward);
     void DrawBackground(cairo_t* cr, const CRect& client);
-    void DrawOverlay(cairo_t* cr);
     void FixLayeredAlpha(cairo_surface_t* surface, const CRect& area);
-    void StartFade();
 
     MObject* owner_ = nullptr;
     HWND hwnd_ = 0;
@@ -230,18 +229,8 @@ private:
     unsigned scrollH_ = 0;
     ARGB enabledColor_{0xFFFFFFFF};
 
-    std::mutex msgLock_;
-    std::wstring msgText_;
-    MsgLevel msgLevel_ = kMsgInfo;
-    std::atomic<int> msgOpacity_ = 0;
-    std::atomic<int> progressShown_ = 0;
-    int progressTarget_ = 0;
-    CRect msgRect_;
-
-    CRect caretRect_;
-    std::atomic<int> caretVisible_ = 0;
-    int caretShown_ = 0;
-    std::atomic<MControl*> caretOwner_ = nullptr;
+    MessageOverlay overlay_{*this};
+    TextCaret caret_{*this};
 
     ImageCache images_;
     PrivateFonts fonts_;
