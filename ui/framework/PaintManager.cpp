@@ -58,8 +58,7 @@ void PaintManager::DestroyData() {
     ClearTimers();
     tooltip_.reset();
     ClearAllControls();
-    bkImage_.reset();
-    backBuffer_.reset();
+    painter_.Release();
     ClearImgResInfo();
     ClearTempFont();
     initialized_ = false;
@@ -234,7 +233,7 @@ long PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
         return 0;
     }
     if (redraw) {
-        control->SetUpdate(0, backColor_.load().Value());
+        control->SetUpdate(0, painter_.GetBackColor().Value());
     }
     CRect dirty = rect;
     if (initialized_) {
@@ -242,14 +241,14 @@ long PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
         // is an area.
         auto repaint = [&](MControl* c) {
             if (c->IsVisible() && c->GetRect().Intersects(rect)) {
-                c->SetUpdate(0, backColor_.load().Value());
+                c->SetUpdate(0, painter_.GetBackColor().Value());
                 dirty = CRect::Union(dirty, c->GetRect());
             }
         };
         const bool isArea = areas_.ForEachAbove(control, false, repaint);
         controls_.ForEachAbove(control, isArea, repaint);
     }
-    if (layered_) {
+    if (painter_.IsLayered()) {
         Invalidate();
     } else {
         InvalidateRect(dirty, 0);
@@ -272,8 +271,7 @@ void PaintManager::InvalidateRect(CRect rect, int erase) {
 // ---- painting settings ----
 
 void PaintManager::SetBackColor(COLORREF background, COLORREF border) {
-    backColor_ = background;
-    borderColor_ = border;
+    painter_.SetBackColor(background, border);
     Invalidate();
 }
 
@@ -282,7 +280,7 @@ int PaintManager::LoadBKImage(const std::wstring& file) {
     if (!image) {
         return 0;
     }
-    bkImage_ = std::move(image);
+    painter_.SetBackImage(std::move(image));
     Invalidate();
     return 1;
 }
@@ -292,19 +290,18 @@ int PaintManager::LoadBKImage(unsigned resourceId, const std::wstring&) {
     if (!image) {
         return 0;
     }
-    bkImage_ = std::move(image);
+    painter_.SetBackImage(std::move(image));
     Invalidate();
     return 1;
 }
 
 void PaintManager::SetBackMode(enumBackMode mode, int corner) {
-    backMode_ = mode;
-    backCorner_ = corner;
+    painter_.SetBackMode(mode, corner);
     Invalidate();
 }
 
 void PaintManager::SetLayeredWindow(int layered) {
-    layered_ = layered ? 1 : 0;
+    painter_.SetLayered(layered);
     if (hwnd_) {
         const DWORD ex = GetWindowExStyle(hwnd_);
         SetWindowStyles(hwnd_, GetWindowStyle(hwnd_), layered ? (ex | WS_EX_LAYERED) : (ex & ~WS_EX_LAYERED));
@@ -314,120 +311,12 @@ void PaintManager::SetLayeredWindow(int layered) {
 
 // ---- painting ----
 
-void PaintManager::DrawBackground(cairo_t* cr, const CRect& client) {
-    if (bkImage_) {
-        if (backMode_ == kBackModeFrame) {
-            MRender::DrawImageFrame(cr, bkImage_.get(), client, 0, 0, bkImage_->Width(), bkImage_->Height(),
-                                    backCorner_);
-        } else {
-            MRender::DrawImage(cr, bkImage_.get(), CRect(0, 0, bkImage_->Width(), bkImage_->Height()), 0, 0,
-                               bkImage_->Width(), bkImage_->Height());
-        }
-        return;
-    }
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    SetSourceColorRef(cr, borderColor_, 254);
-    PathRect(cr, client);
-    cairo_fill(cr);
-    CRect inner = client;
-    inner.DeflateRect(1, 1);
-    SetSourceColorRef(cr, backColor_, 254);
-    PathRect(cr, inner);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
-void PaintManager::FixLayeredAlpha(cairo_surface_t* surface, const CRect& area) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const CRect bounds = CRect::Intersection(
-        area, CRect(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)));
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = bounds.left; x < bounds.right; ++x) {
-            // Drawing that writes colour without alpha leaves alpha at 0: such a pixel is meant to be
-            // opaque, unless it is black, which stays the transparent colour.
-            if ((row[x] >> 24) == 0 && (row[x] & 0x00FFFFFF) != 0) {
-                row[x] |= 0xFF000000;
-            }
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-}
-
 void PaintManager::Compose(cairo_surface_t* target, CRect area) {
-    const CRect client(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
-    area = CRect::Intersection(area, client);
-    if (area.IsRectEmpty()) {
-        return;
-    }
-    CairoContext context = MakeCairoContext(target);
-    cairo_t* cr = context.get();
-    PathRect(cr, area);
-    cairo_clip(cr);
-    if (layered_) {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    }
-    DrawBackground(cr, client);
-    const CRect clip = layered_ ? client : area;
-    auto draw = [&](MControl* c) { c->Draw(cr, clip); };
-    areas_.ForEach(draw);
-    controls_.ForEach(draw);
-    caret_.Draw(cr, clip);
-    context.reset();
-    if (layered_) {
-        FixLayeredAlpha(target, area);
-    }
-    context = MakeCairoContext(target);
-    cr = context.get();
-    PathRect(cr, area);
-    cairo_clip(cr);
-    overlay_.Draw(cr);
-    context.reset();
-    cairo_surface_flush(target);
+    painter_.Compose(target, area);
 }
-
-namespace {
-
-// What the last frame left in `area` of a reused buffer goes, so the frame starts as on a new one.
-void ClearArea(cairo_surface_t* surface, const CRect& area) {
-    const CairoContext context = MakeCairoContext(surface);
-    cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
-    PathRect(context.get(), area);
-    cairo_fill(context.get());
-}
-
-} // namespace
 
 void PaintManager::OnPaint() {
-    if (!hwnd_ || IsIconic(hwnd_)) {
-        ValidateRect(hwnd_, nullptr);
-        return;
-    }
-    const CRect update = BeginPaint(hwnd_);
-    if (update.IsRectEmpty()) {
-        return;
-    }
-    const CSize size = GetClientSize();
-    if (size.cx <= 0 || size.cy <= 0) {
-        return;
-    }
-    if (!backBuffer_ || cairo_image_surface_get_width(backBuffer_.get()) != size.cx ||
-        cairo_image_surface_get_height(backBuffer_.get()) != size.cy) {
-        backBuffer_ = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
-        if (!backBuffer_) {
-            return;
-        }
-    }
-    const CRect area = layered_ ? CRect(0, 0, size.cx, size.cy) : update;
-    ClearArea(backBuffer_.get(), area);
-    Compose(backBuffer_.get(), area);
-    Present(hwnd_, backBuffer_.get(), area);
+    painter_.Paint();
 }
 
 // ---- message box overlay ----

@@ -16,6 +16,7 @@
 #include "ui/framework/PrivateFonts.h"
 #include "ui/framework/TextCaret.h"
 #include "ui/framework/WinTypes.h"
+#include "ui/framework/WindowPainter.h"
 
 #include <atomic>
 #include <map>
@@ -30,9 +31,6 @@ class MControl;
 class MWindow;
 class ToolTipWindow;
 
-// Background image modes: 0 at its own size at (0, 0), 1 as a frame over the client area.
-enum enumBackMode { kBackModeNormal = 0, kBackModeFrame = 1 };
-
 class PaintManager {
 public:
     // Window timer ids of the overlay and the caret.
@@ -42,8 +40,8 @@ public:
     static constexpr UINT kTimerCaret = TextCaret::kTimerBlink;
     // Control timers take window timer ids from here on, kept apart from the ids above.
     static constexpr UINT kControlTimerBase = ControlTimers::kIdBase;
-    static constexpr COLORREF kDefaultBackColor{0x00130D09};
-    static constexpr COLORREF kDefaultBorderColor{0x00FDA810};
+    static constexpr COLORREF kDefaultBackColor = WindowPainter::kDefaultBackColor;
+    static constexpr COLORREF kDefaultBorderColor = WindowPainter::kDefaultBorderColor;
 
     // `owner` is what top-level controls see as their parent (the dialog's MObject side).
     explicit PaintManager(MObject* owner = nullptr);
@@ -111,13 +109,13 @@ public:
 
     // Painting settings.
     void SetBackColor(COLORREF background, COLORREF border);
-    COLORREF GetBackColor() const { return backColor_; }
-    COLORREF GetBorderColor() const { return borderColor_; }
+    COLORREF GetBackColor() const { return painter_.GetBackColor(); }
+    COLORREF GetBorderColor() const { return painter_.GetBorderColor(); }
     int LoadBKImage(const std::wstring& file);
     int LoadBKImage(unsigned resourceId, const std::wstring& type);
     void SetBackMode(enumBackMode mode, int corner);
     void SetLayeredWindow(int layered);
-    int IsLayered() const { return layered_; }
+    int IsLayered() const { return painter_.IsLayered(); }
     void SetScrollResID(unsigned vertical, unsigned horizontal) {
         scrollV_ = vertical;
         scrollH_ = horizontal;
@@ -194,8 +192,6 @@ private:
     int OnKeyDown(UINT vk);
     int OnTimer(UINT id);
     bool MoveFocus(bool forward);
-    void DrawBackground(cairo_t* cr, const CRect& client);
-    void FixLayeredAlpha(cairo_surface_t* surface, const CRect& area);
 
     MObject* owner_ = nullptr;
     HWND hwnd_ = 0;
@@ -211,26 +207,19 @@ private:
     bool captured_ = false;
     bool tracking_ = false;
     std::atomic<int> windowDrag_ = 1;
-    std::atomic<int> layered_ = 0;
     CSize minSize_;
     CSize maxSize_;
     CRect caption_;
     std::unique_ptr<ToolTipWindow> tooltip_;
     std::atomic<unsigned> tooltipOwner_ = 0;
 
-    std::atomic<COLORREF> backColor_ = kDefaultBackColor;
-    std::atomic<COLORREF> borderColor_ = kDefaultBorderColor;
-    std::unique_ptr<Image> bkImage_;
-    // The client-sized buffer paints compose into, kept while the client size stays the same.
-    CairoSurface backBuffer_;
-    enumBackMode backMode_ = kBackModeNormal;
-    int backCorner_ = 4;
     unsigned scrollV_ = 0;
     unsigned scrollH_ = 0;
     ARGB enabledColor_{0xFFFFFFFF};
 
     MessageOverlay overlay_{*this};
     TextCaret caret_{*this};
+    WindowPainter painter_{*this, areas_, controls_, caret_, overlay_};
 
     ImageCache images_;
     PrivateFonts fonts_;
