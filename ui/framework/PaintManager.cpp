@@ -119,16 +119,15 @@ void PaintManager::ForgetControl(MControl* control, bool notify) {
     auto gone = [&](MControl* held) {
         return held && (held == control || (notify && IsSelfOrDescendant(held, control)));
     };
-    if (gone(focus_)) {
+    if (gone(focus_.Get())) {
         if (notify) {
             SetFocusControl(nullptr);
         } else {
-            focus_ = nullptr;
+            focus_.Forget();
         }
     }
-    if (gone(hover_)) {
-        hover_ = nullptr;
-        pressed_ = false;
+    if (gone(mouse_.Hover())) {
+        mouse_.ForgetHover();
     }
     if (gone(caret_.Owner())) {
         caret_.ForgetOwner();
@@ -156,14 +155,13 @@ void PaintManager::ClearAreaControls() {
     for (auto& c : doomed) {
         ForgetControl(c.get(), false);
     }
-    hover_ = nullptr;
+    mouse_.ClearHover();
 }
 
 void PaintManager::ClearControls() {
     std::vector<std::unique_ptr<MControl>> doomed = controls_.TakeAll();
-    focus_ = nullptr;
-    hover_ = nullptr;
-    pressed_ = false;
+    focus_.Forget();
+    mouse_.ForgetHover();
     for (auto& c : doomed) {
         ForgetControl(c.get(), false);
     }
@@ -183,16 +181,7 @@ std::vector<MControl*> PaintManager::GetAreas() {
 }
 
 void PaintManager::SetFocusControl(MControl* control) {
-    MControl* previous = focus_.exchange(control);
-    if (previous == control) {
-        return;
-    }
-    if (previous) {
-        previous->SetControlFocus(0);
-    }
-    if (control) {
-        control->SetControlFocus(1);
-    }
+    focus_.Set(control);
 }
 
 void PaintManager::SetCursor(CursorShape shape) {
@@ -219,11 +208,102 @@ void PaintManager::SetTooltip(const std::wstring& text, CRect rect) {
     tooltip_->Show(text, rect);
 }
 
+void PaintManager::HideTooltip() {
+    if (tooltip_) {
+        tooltip_->Hide();
+        tooltipOwner_ = 0;
+    }
+}
+
 void PaintManager::ClearTooltip() {
     if (tooltip_) {
         tooltip_->Hide();
     }
     tooltipOwner_ = 0;
+}
+
+// ---- window messages ----
+
+LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (controls_.FindFirst([&](MControl* c) {
+            return c->OnWindowMessage(msg, static_cast<unsigned>(wParam), static_cast<long>(lParam)) != 0;
+        })) {
+        return 0;
+    }
+    const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const unsigned keys = static_cast<unsigned>(wParam);
+    switch (msg) {
+    case WM_PAINT:
+        OnPaint();
+        return 1;
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+            if (minSize_.cx > 0 && minSize_.cy > 0) {
+                info->ptMinTrackSize = CPoint(minSize_.cx, minSize_.cy);
+            }
+            if (maxSize_.cx > 0 && maxSize_.cy > 0) {
+                info->ptMaxTrackSize = CPoint(maxSize_.cx, maxSize_.cy);
+                info->ptMaxSize = info->ptMaxTrackSize;
+            }
+        }
+        return 1;
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_SIZE:
+    case WM_CHAR:
+    case WM_MOUSEHOVER:
+        return 1;
+    case WM_NCDESTROY:
+        DestroyData();
+        return 1;
+    case WM_NCACTIVATE:
+        if (wParam == 0) {
+            mouse_.OnDeactivate();
+        }
+        Invalidate();
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return focus_.OnKeyDown(static_cast<UINT>(wParam), mouse_.Hover()) ? 1 : 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return 0;
+    case WM_TIMER:
+        return OnTimer(static_cast<UINT>(wParam)) ? 1 : 0;
+    case WM_MOUSEMOVE:
+        mouse_.OnMouseMove(keys, pt);
+        return 1;
+    case WM_MOUSELEAVE:
+        mouse_.OnMouseLeave();
+        return 1;
+    case WM_LBUTTONDOWN:
+        mouse_.OnButtonDown(true, keys, pt);
+        return 1;
+    case WM_RBUTTONDOWN:
+        mouse_.OnButtonDown(false, keys, pt);
+        return 1;
+    case WM_LBUTTONUP:
+        mouse_.OnButtonUp(true, keys, pt);
+        return 1;
+    case WM_RBUTTONUP:
+        mouse_.OnButtonUp(false, keys, pt);
+        return 1;
+    case WM_LBUTTONDBLCLK:
+        mouse_.OnDoubleClick(true, keys, pt);
+        return 1;
+    case WM_RBUTTONDBLCLK:
+        mouse_.OnDoubleClick(false, keys, pt);
+        return 1;
+    case WM_MOUSEWHEEL:
+        mouse_.OnMouseWheel(wParam, lParam);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int PaintManager::PreTranslateMessage(const MSG& msg) {
+    return focus_.PreTranslateMessage(msg);
 }
 
 // ---- repaint ----

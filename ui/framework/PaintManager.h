@@ -11,8 +11,10 @@
 #include "ui/framework/Gdi.h"
 #include "ui/framework/ImageCache.h"
 #include "ui/framework/ImgResInfo.h"
+#include "ui/framework/KeyboardFocus.h"
 #include "ui/framework/MObject.h"
 #include "ui/framework/MessageOverlay.h"
+#include "ui/framework/MouseRouter.h"
 #include "ui/framework/PrivateFonts.h"
 #include "ui/framework/TextCaret.h"
 #include "ui/framework/WinTypes.h"
@@ -82,11 +84,11 @@ public:
     std::vector<MControl*> GetAreas();
 
     // Input state.
-    MControl* GetFocusControl() const { return focus_; }
+    MControl* GetFocusControl() const { return focus_.Get(); }
     void SetFocusControl(MControl* control);
-    MControl* GetHoverControl() const { return hover_; }
-    void SetWindowDrag(int on) { windowDrag_ = on; }
-    int GetWindowDrag() const { return windowDrag_; }
+    MControl* GetHoverControl() const { return mouse_.Hover(); }
+    void SetWindowDrag(int on) { mouse_.SetWindowDrag(on); }
+    int GetWindowDrag() const { return mouse_.GetWindowDrag(); }
     void SetWindowMaxSize(CSize size) { maxSize_ = size; }
     CSize GetWindowManSize() const { return maxSize_; }
     void SetWindowMixSize(CSize size) { minSize_ = size; }
@@ -98,6 +100,8 @@ public:
     // Tooltip.
     void SetTooltip(const std::wstring& text, CRect rect);
     void ClearTooltip();
+    // Hides a shown tooltip and forgets its owner (the pointer moved off it).
+    void HideTooltip();
     unsigned GetTooltipOwner() const { return tooltipOwner_; }
     void SetTooltipOwner(unsigned id) { tooltipOwner_ = id; }
     ToolTipWindow* GetToolTipWnd() const { return tooltip_.get(); }
@@ -182,16 +186,7 @@ public:
 
 private:
     MControl* Attach(std::unique_ptr<MControl> control, unsigned list);
-    void OnMouseMove(WPARAM keys, CPoint pt);
-    void OnMouseLeave();
-    void OnButtonDown(bool left, WPARAM keys, CPoint pt);
-    void OnButtonUp(bool left, WPARAM keys, CPoint pt);
-    void OnDoubleClick(bool left, WPARAM keys, CPoint pt);
-    void OnMouseWheel(WPARAM wParam, LPARAM lParam);
-    void OnDeactivate();
-    int OnKeyDown(UINT vk);
     int OnTimer(UINT id);
-    bool MoveFocus(bool forward);
 
     MObject* owner_ = nullptr;
     HWND hwnd_ = 0;
@@ -201,12 +196,8 @@ private:
     ControlList areas_;
     ControlList controls_;
 
-    std::atomic<MControl*> hover_ = nullptr;
-    std::atomic<MControl*> focus_ = nullptr;
-    bool pressed_ = false;
-    bool captured_ = false;
-    bool tracking_ = false;
-    std::atomic<int> windowDrag_ = 1;
+    KeyboardFocus focus_{*this, controls_};
+    MouseRouter mouse_{*this, controls_, focus_};
     CSize minSize_;
     CSize maxSize_;
     CRect caption_;
