@@ -62,6 +62,15 @@ void MouseRouter::OnMouseLeave() {
     }
 }
 
+void MouseRouter::Press(MControl* hover, int (MControl::*handler)(unsigned, CPoint), unsigned keys,
+                        CPoint pt) {
+    pressed_ = true;
+    focus_.Set(hover);
+    (hover->*handler)(keys, pt);
+    SetCapture(host_.GetPaintWnd());
+    captured_ = true;
+}
+
 void MouseRouter::OnButtonDown(bool left, WPARAM keys, CPoint pt) {
     const unsigned k = static_cast<unsigned>(keys);
     // A press without a move before it (a synthetic click) still finds its control.
@@ -71,15 +80,7 @@ void MouseRouter::OnButtonDown(bool left, WPARAM keys, CPoint pt) {
     MControl* hover = hover_;
     focus_.LoseUnless(hover);
     if (Accepts(hover, k, pt)) {
-        pressed_ = true;
-        focus_.Set(hover);
-        if (left) {
-            hover->OnLButtonDown(k, pt);
-        } else {
-            hover->OnRButtonDown(k, pt);
-        }
-        SetCapture(host_.GetPaintWnd());
-        captured_ = true;
+        Press(hover, left ? &MControl::OnLButtonDown : &MControl::OnRButtonDown, k, pt);
         return;
     }
     if (left && windowDrag_) {
@@ -121,15 +122,7 @@ void MouseRouter::OnDoubleClick(bool left, WPARAM keys, CPoint pt) {
     if (!Accepts(hover, k, pt)) {
         return;
     }
-    pressed_ = true;
-    focus_.Set(hover);
-    if (left) {
-        hover->OnLButtonDblClk(k, pt);
-    } else {
-        hover->OnRButtonDblClk(k, pt);
-    }
-    SetCapture(host_.GetPaintWnd());
-    captured_ = true;
+    Press(hover, left ? &MControl::OnLButtonDblClk : &MControl::OnRButtonDblClk, k, pt);
 }
 
 void MouseRouter::OnMouseWheel(WPARAM wParam, LPARAM lParam) {

@@ -40,6 +40,10 @@ public:
     void OnDeactivate();
 
 private:
+    // The hover control becomes pressed and focused, gets the press through `handler` and the mouse is
+    // captured.
+    void Press(MControl* hover, int (MControl::*handler)(unsigned, CPoint), unsigned keys, CPoint pt);
+
     PaintManager& host_;
     ControlList& controls_;
     KeyboardFocus& focus_;
