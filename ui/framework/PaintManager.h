@@ -1,8 +1,14 @@
 #pragma once
 
-// The control host of one window: its top-level control lists, how window messages become control
-// input (routing, hover, capture, focus, keys), painting into one back buffer per paint, the image
-// cache, private fonts, the message-box overlay, the caret, control timers and the animation tick.
+// The control host of one window: it owns the top-level control lists, turns window messages into
+// control input and repaint requests into invalidated rectangles, and keeps the documented interface
+// of the window's drawing side. Each job is a collaborator of its own:
+//   MouseRouter     mouse routing, hover, press, capture, tracking, wheel, window drag
+//   KeyboardFocus   the focus control, keys and Tab navigation
+//   WindowPainter   background, composition in the kept back buffer, layered alpha, presenting
+//   ImageCache      skin images, PrivateFonts the private fonts
+//   MessageOverlay  the message box and progress overlay, TextCaret the caret
+//   ControlTimers   the controls' window timers, AnimationTicker the animation tick
 
 #include "ui/framework/AnimationTicker.h"
 #include "ui/framework/CairoPtr.h"
@@ -21,9 +27,7 @@
 #include "ui/framework/WindowPainter.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
