@@ -41,7 +41,7 @@ void UseOffscreen() {
 struct BusyDialog {
     MDialog dialog;
     std::vector<GalleryButton*> buttons;
-    cairo_surface_t* buffer = nullptr;
+    CairoSurface buffer;
 
     BusyDialog() {
         UseOffscreen();
@@ -50,14 +50,13 @@ struct BusyDialog {
             const int col = i % 20;
             const int row = i / 20;
             const std::wstring title = (i % 2 ? L"键 " : L"Key ") + std::to_wstring(i);
-            buttons.push_back(static_cast<GalleryButton*>(dialog.AddControl(std::make_unique<GalleryButton>(
-                &dialog, 100 + i, CRect(8 + col * 63, 20 + row * 69, 8 + col * 63 + 58, 20 + row * 69 + 40),
-                title.c_str()))));
+            buttons.push_back(dialog.CreateControl<GalleryButton>(
+                100 + i, CRect(8 + col * 63, 20 + row * 69, 8 + col * 63 + 58, 20 + row * 69 + 40),
+                title.c_str()));
         }
         buffer = MRender::CreateARGB32Bitmap(1280, 720, nullptr);
     }
-    ~BusyDialog() { cairo_surface_destroy(buffer); }
-    void Compose(const CRect& area) { dialog.GetPaintManager().Compose(buffer, area); }
+    void Compose(const CRect& area) { dialog.GetPaintManager().Compose(buffer.get(), area); }
 };
 
 void BM_FullRepaintWarm(benchmark::State& state) {
@@ -122,8 +121,7 @@ void BM_MouseMoveThreePanelsDeep(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) {
         const int x = rect.left + (i % 10) * 100;
         const int y = rect.top + (i / 10) * 50;
-        panel->AddControl(
-            std::make_unique<GalleryButton>(panel, 1000 + i, CRect(x, y, x + 90, y + 40), L"b"));
+        panel->CreateControl<GalleryButton>(1000 + i, CRect(x, y, x + 90, y + 40), L"b");
     }
     PaintManager& pm = dialog.GetPaintManager();
     int n = 0;

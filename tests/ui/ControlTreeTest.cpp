@@ -106,35 +106,50 @@ TEST(ControlState, SetRectRepaintsTheUnionOfOldAndNew) {
 
 class ControlTree : public OffscreenUi {};
 
+TEST_F(ControlTree, TypedCreationJoinsTheChosenListAsItsOwnClass) {
+    RecordingDialog dialog;
+    dialog.Open();
+    // On a window: CArea's own constructor arguments (visible = 0) after id and rect.
+    CArea* area = dialog.CreateArea<CArea>(20, CRect(0, 0, 50, 50), 0);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->IsVisible(), 0);
+    EXPECT_EQ(dialog.GetPaintManager().GetAreas(), std::vector<MControl*>{area});
+    MPanel* panel = dialog.CreateControl<MPanel>(21, CRect(0, 0, 100, 100));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(dialog.GetControls().back(), panel);
+    EXPECT_EQ(panel->GetParantObject(), &dialog);
+    EXPECT_EQ(panel->GetManager(), &dialog.GetPaintManager());
+    // On a panel: the panel is the parent and its manager is passed on.
+    Probe* probe = panel->CreateControl<Probe>(22, CRect(5, 5, 10, 10));
+    EXPECT_EQ(probe->GetParantObject(), panel);
+    EXPECT_EQ(probe->GetManager(), &dialog.GetPaintManager());
+    EXPECT_EQ(panel->GetControl(22), probe);
+    CArea* inner = panel->CreateArea<CArea>(23, CRect(0, 0, 5, 5));
+    EXPECT_EQ(panel->GetAreas(), std::vector<MControl*>{inner});
+}
+
 TEST_F(ControlTree, ANotificationThreePanelsDeepArrivesWithItsOwnId) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
     ASSERT_NE(hwnd, 0u);
-    auto* outer = static_cast<MPanel*>(
-        dialog.AddControl(std::make_unique<MPanel>(&dialog, 100, CRect(0, 0, 300, 180))));
-    auto* middle = static_cast<MPanel*>(
-        outer->AddControl(std::make_unique<MPanel>(outer, 101, CRect(10, 10, 290, 170))));
-    auto* inner = static_cast<MPanel*>(
-        middle->AddControl(std::make_unique<MPanel>(middle, 102, CRect(20, 20, 280, 160))));
-    auto* probe =
-        static_cast<Probe*>(inner->AddControl(std::make_unique<Probe>(inner, 42, CRect(50, 50, 90, 90))));
+    auto* outer = dialog.CreateControl<MPanel>(100, CRect(0, 0, 300, 180));
+    auto* middle = outer->CreateControl<MPanel>(101, CRect(10, 10, 290, 170));
+    auto* inner = middle->CreateControl<MPanel>(102, CRect(20, 20, 280, 160));
+    auto* probe = inner->CreateControl<Probe>(42, CRect(50, 50, 90, 90));
     Click(hwnd, CPoint(60, 60));
     DispatchPendingMessages();
     ASSERT_EQ(probe->downs.size(), 1u);
     ASSERT_FALSE(dialog.notes.empty());
     EXPECT_EQ(dialog.notes.back().id, 42u);
-    EXPECT_EQ(dialog.notes.back().code, 2u);
+    EXPECT_EQ(dialog.notes.back().code, kNotifyClick);
 }
 
 TEST_F(ControlTree, ScrollBarIdsGetRawPointsOtherChildrenContentPoints) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* panel = static_cast<MPanel*>(
-        dialog.AddControl(std::make_unique<MPanel>(&dialog, 100, CRect(0, 0, 200, 100))));
-    auto* raw =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 1, CRect(0, 0, 200, 400))));
-    auto* content =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 7, CRect(0, 0, 200, 400))));
+    auto* panel = dialog.CreateControl<MPanel>(100, CRect(0, 0, 200, 100));
+    auto* raw = panel->CreateControl<Probe>(1, CRect(0, 0, 200, 400));
+    auto* content = panel->CreateControl<Probe>(7, CRect(0, 0, 200, 400));
     panel->SetVirtualHeight(400);
     panel->GetScrollVertical()->SetPosition(400); // scrolled to the end: offset = 400 - 100 = 300
     EXPECT_EQ(panel->GetScrollOffset(), CPoint(0, 300));
@@ -156,8 +171,7 @@ TEST_F(ControlTree, DoubleClickIsASecondPressOrNotificationThree) {
     for (const Case c : {Case{0, 2, 0, false}, Case{1, 1, 1, true}}) {
         RecordingDialog dialog;
         const HWND hwnd = dialog.Open();
-        auto* probe = static_cast<Probe*>(
-            dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60))));
+        auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
         probe->SetDblClk(c.dblClk);
         DeliverPointerMove(hwnd, CPoint(20, 20));
         DeliverButton(hwnd, 1, true, CPoint(20, 20));
@@ -173,8 +187,8 @@ TEST_F(ControlTree, DoubleClickIsASecondPressOrNotificationThree) {
         DispatchPendingMessages();
         EXPECT_EQ(probe->downs.size(), c.downs) << "dblClk " << c.dblClk;
         EXPECT_EQ(probe->dblClicks, c.dblClicks);
-        const bool notified =
-            std::any_of(dialog.notes.begin(), dialog.notes.end(), [](auto& n) { return n.code == 3; });
+        const bool notified = std::any_of(dialog.notes.begin(), dialog.notes.end(),
+                                          [](auto& n) { return n.code == kNotifyDoubleClick; });
         EXPECT_EQ(notified, c.notified);
         if (c.notified) {
             ASSERT_EQ(dialog.doubleClickPoints.size(), 1u);
@@ -186,8 +200,7 @@ TEST_F(ControlTree, DoubleClickIsASecondPressOrNotificationThree) {
 TEST_F(ControlTree, PressesFarApartInTimeOrSpaceAreTwoPresses) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 100, 60))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 100, 60));
     probe->SetDblClk(1);
     Click(hwnd, CPoint(20, 20));
     clock->Advance(kDoubleClickMs + 1);
@@ -201,10 +214,8 @@ TEST_F(ControlTree, PressesFarApartInTimeOrSpaceAreTwoPresses) {
 TEST_F(ControlTree, RemovingTheFocusedControlClearsTheFocusFirst) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* panel = static_cast<MPanel*>(
-        dialog.AddControl(std::make_unique<MPanel>(&dialog, 100, CRect(0, 0, 300, 180))));
-    auto* probe =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 5, CRect(10, 10, 60, 60))));
+    auto* panel = dialog.CreateControl<MPanel>(100, CRect(0, 0, 300, 180));
+    auto* probe = panel->CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     Click(hwnd, CPoint(20, 20));
     DispatchPendingMessages();
     PaintManager& pm = dialog.GetPaintManager();
@@ -214,8 +225,7 @@ TEST_F(ControlTree, RemovingTheFocusedControlClearsTheFocusFirst) {
     EXPECT_EQ(pm.GetFocusControl(), nullptr);
     EXPECT_EQ(panel->GetControl(5), nullptr);
     // The removal of the panel (an ancestor of the focus) also clears it.
-    auto* other =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 6, CRect(10, 10, 60, 60))));
+    auto* other = panel->CreateControl<Probe>(6, CRect(10, 10, 60, 60));
     pm.SetFocusControl(other);
     pm.RemoveControl(panel);
     EXPECT_EQ(pm.GetFocusControl(), nullptr);
@@ -225,8 +235,7 @@ TEST_F(ControlTree, RemovingTheFocusedControlClearsTheFocusFirst) {
 TEST_F(ControlTree, FocusLossReachesTheRemovedControlWhileItIsAlive) {
     RecordingDialog dialog;
     dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     dialog.SetFocusControl(probe);
     ASSERT_EQ(probe->focusCalls, std::vector<int>{1});
     // The probe records into a vector it owns: a call after destruction would be a use after free
@@ -239,12 +248,9 @@ TEST_F(ControlTree, LaterOverlappingControlsAreMarkedStaleByARepaintRequest) {
     RecordingDialog dialog;
     dialog.Open();
     Settle();
-    auto* below =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 1, CRect(0, 0, 50, 50))));
-    auto* above =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 2, CRect(40, 40, 90, 90))));
-    auto* apart =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 3, CRect(200, 0, 250, 50))));
+    auto* below = dialog.CreateControl<Probe>(1, CRect(0, 0, 50, 50));
+    auto* above = dialog.CreateControl<Probe>(2, CRect(40, 40, 90, 90));
+    auto* apart = dialog.CreateControl<Probe>(3, CRect(200, 0, 250, 50));
     for (Probe* p : {below, above, apart}) {
         p->SetUpdate(1, 0);
     }
@@ -260,15 +266,11 @@ TEST_F(ControlTree, LaterOverlappingControlsAreMarkedStaleByARepaintRequest) {
 TEST_F(ControlTree, InsideAPanelLaterOverlappingControlsAreMarkedStaleToo) {
     RecordingDialog dialog;
     dialog.Open();
-    auto* panel = static_cast<MPanel*>(
-        dialog.AddControl(std::make_unique<MPanel>(&dialog, 100, CRect(0, 0, 300, 180))));
+    auto* panel = dialog.CreateControl<MPanel>(100, CRect(0, 0, 300, 180));
     Settle();
-    auto* below =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 1, CRect(0, 0, 50, 50))));
-    auto* above =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 2, CRect(40, 40, 90, 90))));
-    auto* apart =
-        static_cast<Probe*>(panel->AddControl(std::make_unique<Probe>(panel, 3, CRect(200, 0, 250, 50))));
+    auto* below = panel->CreateControl<Probe>(1, CRect(0, 0, 50, 50));
+    auto* above = panel->CreateControl<Probe>(2, CRect(40, 40, 90, 90));
+    auto* apart = panel->CreateControl<Probe>(3, CRect(200, 0, 250, 50));
     Settle();
     for (Probe* p : {below, above, apart}) {
         p->SetUpdate(1, 0);
@@ -290,12 +292,9 @@ TEST_F(ControlTree, AreasLieBelowEveryControlWhenARepaintMarksWhatIsAbove) {
     RecordingDialog dialog;
     dialog.Open();
     Settle();
-    auto* lowArea =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 11, CRect(0, 0, 50, 50)), 0));
-    auto* highArea = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 12, CRect(40, 40, 90, 90)), 0));
-    auto* control =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 13, CRect(20, 20, 60, 60))));
+    auto* lowArea = dialog.CreateArea<Probe>(11, CRect(0, 0, 50, 50));
+    auto* highArea = dialog.CreateArea<Probe>(12, CRect(40, 40, 90, 90));
+    auto* control = dialog.CreateControl<Probe>(13, CRect(20, 20, 60, 60));
     struct Case {
         Probe* requester;
         int lowArea, highArea, control; // cache validity after the request
@@ -340,9 +339,8 @@ TEST_F(ControlTree, AcceleratorsMatchTheModifierValue) {
     for (const Case& c : cases) {
         RecordingDialog dialog;
         const HWND hwnd = dialog.Open();
-        auto* panel = static_cast<MPanel*>(
-            dialog.AddControl(std::make_unique<MPanel>(&dialog, 100, CRect(0, 0, 300, 180))));
-        panel->AddControl(std::make_unique<AccelProbe>(panel, 9, CRect(0, 0, 10, 10), 'S', c.modifiers));
+        auto* panel = dialog.CreateControl<MPanel>(100, CRect(0, 0, 300, 180));
+        panel->CreateControl<AccelProbe>(9, CRect(0, 0, 10, 10), 'S', c.modifiers);
         for (UINT vk : c.held) {
             DeliverKey(hwnd, vk, true);
         }
@@ -355,7 +353,7 @@ TEST_F(ControlTree, AcceleratorsMatchTheModifierValue) {
         DispatchPendingMessages();
         ASSERT_EQ(dialog.notes.size(), 1u) << "modifiers " << c.modifiers;
         EXPECT_EQ(dialog.notes[0].id, 9u);
-        EXPECT_EQ(dialog.notes[0].code, 14u);
+        EXPECT_EQ(dialog.notes[0].code, kNotifyKeyHandled);
         EXPECT_EQ(dialog.notes[0].wParam, unsigned('S'));
         EXPECT_EQ(dialog.notes[0].lParam, static_cast<long>(c.modifiers));
     }
@@ -364,8 +362,7 @@ TEST_F(ControlTree, AcceleratorsMatchTheModifierValue) {
 TEST_F(ControlTree, WheelScrollsAPanelByItsStep) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* panel = static_cast<MPanel*>(
-        dialog.AddControl(std::make_unique<MPanel>(&dialog, 100, CRect(0, 0, 200, 100))));
+    auto* panel = dialog.CreateControl<MPanel>(100, CRect(0, 0, 200, 100));
     panel->SetVirtualHeight(300);
     ASSERT_TRUE(panel->GetScrollVertical()->IsVisible());
     DeliverPointerMove(hwnd, CPoint(50, 50));
@@ -412,8 +409,7 @@ TEST_F(ControlTree, WorkerThreadsUpdateControlsWhileTheWindowPaints) {
     const HWND hwnd = dialog.Open();
     std::vector<Probe*> probes;
     for (unsigned i = 0; i < 20; ++i) {
-        probes.push_back(static_cast<Probe*>(
-            dialog.AddControl(std::make_unique<Probe>(&dialog, 10 + i, CRect(i * 10, 0, i * 10 + 10, 10)))));
+        probes.push_back(dialog.CreateControl<Probe>(10 + i, CRect(i * 10, 0, i * 10 + 10, 10)));
     }
     std::atomic<bool> stop = false;
     std::thread worker([&] {

@@ -12,6 +12,16 @@ namespace {
 
 class Dialogs : public OffscreenUi {};
 
+// Records the ids of the window timers that fire.
+class TimerDialog : public RecordingDialog {
+public:
+    int OnTimer(unsigned id) override {
+        fired.push_back(id);
+        return 0;
+    }
+    std::vector<unsigned> fired;
+};
+
 TEST_F(Dialogs, ShowModalReturnsTheCodeOfWhatClosedIt) {
     struct Case {
         const char* name;
@@ -255,7 +265,7 @@ TEST_F(Dialogs, AltF4IsDropped) {
 TEST_F(Dialogs, WindowDragStartsOnlyWherNoControlTakesThePress) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60)));
+    dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     Click(hwnd, CPoint(20, 20));
     DispatchPendingMessages();
     EXPECT_EQ(screen->MoveDrags(), 0);
@@ -273,8 +283,7 @@ TEST_F(Dialogs, TabMovesTheFocusAmongTabStopsOnly) {
     const HWND hwnd = dialog.Open();
     std::vector<Probe*> probes;
     for (unsigned i = 0; i < 4; ++i) {
-        probes.push_back(static_cast<Probe*>(
-            dialog.AddControl(std::make_unique<Probe>(&dialog, 10 + i, CRect(i * 20, 0, i * 20 + 10, 10)))));
+        probes.push_back(dialog.CreateControl<Probe>(10 + i, CRect(i * 20, 0, i * 20 + 10, 10)));
     }
     PaintManager& pm = dialog.GetPaintManager();
     auto tab = [&](bool shift) {
@@ -315,14 +324,7 @@ TEST_F(Dialogs, TabMovesTheFocusAmongTabStopsOnly) {
 }
 
 TEST_F(Dialogs, WindowTimersFireOnTheManualClock) {
-    class Ticks : public RecordingDialog {
-    public:
-        int OnTimer(unsigned id) override {
-            fired.push_back(id);
-            return 0;
-        }
-        std::vector<unsigned> fired;
-    } dialog;
+    TimerDialog dialog;
     dialog.Open();
     dialog.SetTimer(7, 100);
     Advance(99);
@@ -336,11 +338,21 @@ TEST_F(Dialogs, WindowTimersFireOnTheManualClock) {
     EXPECT_EQ(dialog.fired.size(), 2u);
 }
 
+TEST_F(Dialogs, SetTimerReturnsTheIdItStartedAndRefusesIdZero) {
+    TimerDialog dialog;
+    dialog.Open();
+    EXPECT_EQ(dialog.SetTimer(7, 100), 7u);
+    // 0 is the answer for "no timer": id 0 starts none, so nothing is left running under an id the
+    // caller was never told.
+    EXPECT_EQ(dialog.SetTimer(0, 100), 0u);
+    Advance(100);
+    EXPECT_EQ(dialog.fired, std::vector<unsigned>{7});
+}
+
 TEST_F(Dialogs, ControlTimersRestartWhenPausedAndStopWithTheControl) {
     RecordingDialog dialog;
     dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(0, 0, 10, 10))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(0, 0, 10, 10));
     PaintManager& pm = dialog.GetPaintManager();
     EXPECT_EQ(pm.SetTimer(probe, 1, 40), 1);
     EXPECT_EQ(pm.SetTimer(probe, 1, 40), 0); // running: left alone
@@ -356,10 +368,8 @@ TEST_F(Dialogs, ControlTimersRestartWhenPausedAndStopWithTheControl) {
 TEST_F(Dialogs, TheAnimationTickReachesVisibleRegisteredControls) {
     RecordingDialog dialog;
     dialog.Open();
-    auto* shown =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(0, 0, 10, 10))));
-    auto* hidden =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 6, CRect(0, 0, 10, 10))));
+    auto* shown = dialog.CreateControl<Probe>(5, CRect(0, 0, 10, 10));
+    auto* hidden = dialog.CreateControl<Probe>(6, CRect(0, 0, 10, 10));
     hidden->SetVisible(0);
     shown->AddMTimer();
     hidden->AddMTimer();
@@ -375,8 +385,7 @@ TEST_F(Dialogs, TheAnimationTickReachesVisibleRegisteredControls) {
 TEST_F(Dialogs, LeavingTheWindowDropsTheHoverControl) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     DeliverPointerMove(hwnd, CPoint(20, 20));
     DispatchPendingMessages();
     EXPECT_EQ(dialog.GetPaintManager().GetHoverControl(), probe);
@@ -414,8 +423,7 @@ TEST_F(Dialogs, RestingThePointerForTheHoverTimeDeliversOneHover) {
 TEST_F(Dialogs, HoveringAControlWithATipShowsTheTipWindow) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();
-    auto* probe =
-        static_cast<Probe*>(dialog.AddControl(std::make_unique<Probe>(&dialog, 5, CRect(10, 10, 60, 60))));
+    auto* probe = dialog.CreateControl<Probe>(5, CRect(10, 10, 60, 60));
     probe->SetTooltip(L"Brightness");
     DeliverPointerMove(hwnd, CPoint(20, 20));
     DispatchPendingMessages();

@@ -16,16 +16,17 @@ namespace {
 void WriteStrip(const std::filesystem::path& path, const std::vector<ARGB>& colors, int slice = 4,
                 int height = 4) {
     std::filesystem::create_directories(path.parent_path());
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slice * static_cast<int>(colors.size()), height);
-    cairo_t* cr = cairo_create(s);
+    const CairoSurface sOwned =
+        MakeImageSurface(CAIRO_FORMAT_ARGB32, slice * static_cast<int>(colors.size()), height);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
     for (std::size_t i = 0; i < colors.size(); ++i) {
         MRender::DrawColor(cr, CRect(static_cast<int>(i) * slice, 0, static_cast<int>(i + 1) * slice, height),
                            colors[i]);
     }
-    cairo_destroy(cr);
+    context.reset();
     ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(s);
 }
 
 std::uint32_t PixelOf(cairo_surface_t* s, int x, int y) {
@@ -91,17 +92,14 @@ TEST_F(Painting, LayeredWindowsMakeColouredAlphaFreePixelsOpaqueButKeepBlackTran
 TEST_F(Painting, ControlsPaintInListOrderAndOnlyInsideTheUpdateArea) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 100, 60);
-    auto* below = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 1, CRect(10, 10, 50, 50), 0xFFFF0000)));
-    auto* above = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 2, CRect(30, 10, 70, 50), 0xFF00FF00)));
-    auto* far = static_cast<Probe*>(
-        dialog.AddControl(std::make_unique<Probe>(&dialog, 3, CRect(80, 10, 95, 50), 0xFF0000FF)));
+    auto* below = dialog.CreateControl<Probe>(1, CRect(10, 10, 50, 50), ARGB(0xFFFF0000));
+    auto* above = dialog.CreateControl<Probe>(2, CRect(30, 10, 70, 50), ARGB(0xFF00FF00));
+    auto* far = dialog.CreateControl<Probe>(3, CRect(80, 10, 95, 50), ARGB(0xFF0000FF));
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFFFF0000u);
     EXPECT_EQ(screen->Pixel(hwnd, 40, 20), 0xFF00FF00u);
     const int farDraws = far->draws;
-    below->color = 0xFFFFFF00;
+    below->color = ARGB(0xFFFFFF00);
     below->UpdateControl(1, 0);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFFFFFF00u);
@@ -124,13 +122,45 @@ TEST_F(Painting, RepaintsWithinAFrameIntervalWaitForIt) {
     EXPECT_EQ(screen->PresentCount(hwnd), presents + 2);
 }
 
+TEST_F(Painting, PaintsReuseTheBackBufferUntilTheWindowSizeChanges) {
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Open(0, 0, 40, 30);
+    Settle();
+    cairo_surface_t* first = screen->PresentedSurface(hwnd);
+    ASSERT_NE(first, nullptr);
+    InvalidateRect(hwnd, nullptr, false);
+    Settle();
+    EXPECT_EQ(screen->PresentedSurface(hwnd), first);
+    dialog.MoveWindow(CRect(0, 0, 60, 50));
+    Settle();
+    cairo_surface_t* resized = screen->PresentedSurface(hwnd);
+    ASSERT_NE(resized, first);
+    EXPECT_EQ(cairo_image_surface_get_width(resized), 60);
+    EXPECT_EQ(cairo_image_surface_get_height(resized), 50);
+}
+
+TEST_F(Painting, AReusedBackBufferKeepsNothingOfTheLastFrameUnderATranslucentBackground) {
+    // A background picture that is transparent everywhere: what a control drew there must be gone
+    // once the control is hidden, as on a fresh buffer.
+    WriteStrip(Manager::GetSkinFolder() / "clear.png", {ARGB(0)}, 40, 30);
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Open(0, 0, 40, 30);
+    ASSERT_EQ(dialog.LoadBKImage(L"clear.png"), 1);
+    auto* probe = dialog.CreateControl<Probe>(1, CRect(10, 10, 20, 20), ARGB(0xFFFF0000));
+    Settle();
+    ASSERT_EQ(screen->Pixel(hwnd, 15, 15), 0xFFFF0000u);
+    probe->SetVisible(0);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), 0u);
+}
+
 TEST_F(Painting, MissingImagesAreNotCachedAndALaterCallRetries) {
     RecordingDialog dialog;
     dialog.Open();
     PaintManager& pm = dialog.GetPaintManager();
     EXPECT_EQ(pm.AddImgResInfo(L"btn_late.png", 4), nullptr);
-    WriteStrip(Manager::GetSkinFolder() / "btn_late.png", {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 5,
-               3);
+    WriteStrip(Manager::GetSkinFolder() / "btn_late.png",
+               {ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF), ARGB(0xFFFFFFFF)}, 5, 3);
     ImgResInfo* info = pm.AddImgResInfo(L"btn_late.png", 4);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->sliceWidth, 5);
@@ -154,14 +184,15 @@ TEST_F(Painting, SkinFileNamesAreNormalised) {
     for (const Case& c : cases) {
         EXPECT_EQ(Manager::ResolveSkinFile(c.file), c.expected) << ToUtf8(c.file);
     }
-    WriteStrip(skin / "icon" / "icon_pc.png", {0xFF00FF00});
+    WriteStrip(skin / "icon" / "icon_pc.png", {ARGB(0xFF00FF00)});
     RecordingDialog dialog;
     dialog.Open();
     EXPECT_NE(dialog.GetPaintManager().AddImgResInfo(L"icon//icon_pc.png", 1), nullptr);
 }
 
 TEST_F(Painting, ImageListDrawsTheLastSliceForStatesBeyondIt) {
-    WriteStrip(Manager::GetSkinFolder() / "states.png", {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+    WriteStrip(Manager::GetSkinFolder() / "states.png",
+               {ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF)});
     MImageList list;
     EXPECT_EQ(list.AddImage(nullptr, 1, 3), -1);
     EXPECT_EQ(list.InsertImage(5, L"states.png", 1, 3), -1);
@@ -170,16 +201,17 @@ TEST_F(Painting, ImageListDrawsTheLastSliceForStatesBeyondIt) {
     EXPECT_EQ(list.GetImageCount(), 2);
     EXPECT_EQ(list.GetImagePathByID(7), L"states.png");
     EXPECT_EQ(list.GetItemImageData(9), nullptr);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 10);
-    cairo_t* cr = cairo_create(s);
+    const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 40, 10);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
     list.DrawItemIcon(cr, CRect(0, 0, 10, 10), 1, 7);
     list.DrawItemIcon(cr, CRect(10, 0, 20, 10), 1, 1);
     list.DrawItemIcon(cr, CRect(20, 0, 30, 10), 1);
-    cairo_destroy(cr);
+    context.reset();
     EXPECT_EQ(PixelOf(s, 5, 5), 0xFF0000FFu);
     EXPECT_EQ(PixelOf(s, 15, 5), 0xFF00FF00u);
     EXPECT_EQ(PixelOf(s, 25, 5), 0xFFFF0000u);
-    cairo_surface_destroy(s);
 }
 
 TEST_F(Painting, AMessageShowsForThreeSecondsAndFadesInAboutOnePointTwo) {
@@ -204,7 +236,7 @@ TEST_F(Painting, AMessageShowsForThreeSecondsAndFadesInAboutOnePointTwo) {
 TEST_F(Painting, TheOverlayIsDrawnOverTheControls) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 300, 200);
-    dialog.AddControl(std::make_unique<Probe>(&dialog, 1, CRect(0, 0, 300, 200), 0xFFFF0000));
+    dialog.CreateControl<Probe>(1, CRect(0, 0, 300, 200), ARGB(0xFFFF0000));
     dialog.GetPaintManager().SetMessage(L"Hi", CRect(20, 20, 220, 80), kMsgInfo);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 21, 21), 0xFFE6E6E6u);
@@ -264,41 +296,45 @@ TEST(MRenderHelpers, CheckAlphaColorRaisesPureBlackOnly) {
 TEST(MRenderHelpers, NineSliceKeepsCornersAndStretchesTheMiddle) {
     // A 6x6 image: 2-pixel red corners, green edges, blue centre.
     auto image = Image::Create(6, 6);
-    cairo_t* cr = cairo_create(image->Surface());
-    MRender::DrawColor(cr, CRect(0, 0, 6, 6), 0xFF00FF00);
-    MRender::DrawColor(cr, CRect(2, 2, 4, 4), 0xFF0000FF);
+    CairoContext context = MakeCairoContext(image->Surface());
+    cairo_t* cr = context.get();
+    MRender::DrawColor(cr, CRect(0, 0, 6, 6), ARGB(0xFF00FF00));
+    MRender::DrawColor(cr, CRect(2, 2, 4, 4), ARGB(0xFF0000FF));
     for (CPoint c : {CPoint(0, 0), CPoint(4, 0), CPoint(0, 4), CPoint(4, 4)}) {
-        MRender::DrawColor(cr, CRect(c.x, c.y, c.x + 2, c.y + 2), 0xFFFF0000);
+        MRender::DrawColor(cr, CRect(c.x, c.y, c.x + 2, c.y + 2), ARGB(0xFFFF0000));
     }
-    cairo_destroy(cr);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
-    cr = cairo_create(s);
+    context.reset();
+    const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 40, 30);
+    cairo_surface_t* s = sOwned.get();
+    context = MakeCairoContext(s);
+    cr = context.get();
     MRender::DrawImageFrame(cr, image.get(), CRect(0, 0, 40, 30), 0, 0, 6, 6, 2);
-    cairo_destroy(cr);
+    context.reset();
     EXPECT_EQ(PixelOf(s, 1, 1), 0xFFFF0000u);
     EXPECT_EQ(PixelOf(s, 38, 28), 0xFFFF0000u);
     EXPECT_EQ(PixelOf(s, 20, 1), 0xFF00FF00u);
     EXPECT_EQ(PixelOf(s, 1, 15), 0xFF00FF00u);
     EXPECT_EQ(PixelOf(s, 20, 15), 0xFF0000FFu);
-    cairo_surface_destroy(s);
 }
 
 TEST(MRenderHelpers, VerticalTransitionRunsFromTheFirstToTheLastOpacity) {
-    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 101);
-    cairo_t* cr = cairo_create(src);
-    MRender::DrawColor(cr, CRect(0, 0, 10, 101), 0xFFFFFFFF);
-    cairo_destroy(cr);
-    cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 101);
-    cr = cairo_create(dst);
+    const CairoSurface srcOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 101);
+    cairo_surface_t* src = srcOwned.get();
+    CairoContext context = MakeCairoContext(src);
+    cairo_t* cr = context.get();
+    MRender::DrawColor(cr, CRect(0, 0, 10, 101), ARGB(0xFFFFFFFF));
+    context.reset();
+    const CairoSurface dstOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 101);
+    cairo_surface_t* dst = dstOwned.get();
+    context = MakeCairoContext(dst);
+    cr = context.get();
     const int last =
         MRender::DrawVerticalTransition(cr, src, CRect(0, 0, 10, 101), CRect(0, 0, 10, 101), 0, 100);
-    cairo_destroy(cr);
+    context.reset();
     EXPECT_EQ(last, 0);
     EXPECT_EQ(PixelOf(dst, 5, 0) >> 24, 255u);
     EXPECT_NEAR(static_cast<int>(PixelOf(dst, 5, 50) >> 24), 128, 3);
     EXPECT_LE(PixelOf(dst, 5, 100) >> 24, 2u);
-    cairo_surface_destroy(src);
-    cairo_surface_destroy(dst);
 }
 
 TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
@@ -308,10 +344,12 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
     EXPECT_GT(latin.cx, 20);
     EXPECT_GT(chinese.cx, 40);
     EXPECT_GE(chinese.cy, 14 + 4);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 30);
-    cairo_t* cr = cairo_create(s);
-    MRender::DrawTextW(cr, CRect(0, 0, 100, 30), L"键盘灯光", 0xFFFFFFFF, style);
-    cairo_destroy(cr);
+    const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 100, 30);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
+    MRender::DrawTextW(cr, CRect(0, 0, 100, 30), L"键盘灯光", ARGB(0xFFFFFFFF), style);
+    context.reset();
     cairo_surface_flush(s);
     int inked = 0;
     for (int y = 0; y < 30; ++y) {
@@ -319,7 +357,6 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
             inked += (PixelOf(s, x, y) >> 24) > 128;
         }
     }
-    cairo_surface_destroy(s);
     // Missing glyphs would draw hollow boxes with far fewer pixels.
     EXPECT_GT(inked, 80);
 }
@@ -327,13 +364,13 @@ TEST(MRenderHelpers, ChineseTextRendersAndIsMeasured) {
 TEST_F(Painting, AreasFillOpaqueRampOrFrame) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open(0, 0, 100, 100);
-    auto* solid = static_cast<CArea*>(dialog.CreateArea(L"CArea", 1, CRect(0, 0, 30, 30), L"", 1, 1));
+    auto* solid = dialog.CreateArea<CArea>(1, CRect(0, 0, 30, 30));
     ASSERT_NE(solid, nullptr);
     solid->SetColor(RGB(255, 0, 0));
-    auto* framed = static_cast<CArea*>(dialog.CreateArea(L"CArea", 2, CRect(40, 0, 70, 30), L"", 1, 1));
+    auto* framed = dialog.CreateArea<CArea>(2, CRect(40, 0, 70, 30));
     framed->SetColor(RGB(0, 0, 255));
-    framed->SetFrame(1, 0xFF00FF00, 1);
-    auto* ramp = static_cast<CArea*>(dialog.CreateArea(L"CArea", 3, CRect(0, 40, 30, 90), L"", 1, 1));
+    framed->SetFrame(1, ARGB(0xFF00FF00), 1);
+    auto* ramp = dialog.CreateArea<CArea>(3, CRect(0, 40, 30, 90));
     ramp->SetTransparent(0, 100, RGB(255, 255, 255));
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 15, 15), 0xFFFF0000u);

@@ -5,6 +5,7 @@
 
 #include "base/TextConvert.h"
 #include "ui/framework/Clock.h"
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/InputEvents.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MDialog.h"
@@ -69,7 +70,7 @@ struct Notification {
 class RecordingDialog : public MDialog {
 public:
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
-        if (code == 3 && lParam) {
+        if (code == kNotifyDoubleClick && lParam) {
             doubleClickPoints.push_back(*reinterpret_cast<CPoint*>(lParam));
         }
         notes.push_back({id, code, wParam, lParam});
@@ -88,7 +89,7 @@ public:
 // A control that fills itself with a colour and records the routing it sees.
 class Probe : public MControl {
 public:
-    Probe(MObject* parent, unsigned id, CRect rect, ARGB color = 0xFFFF0000)
+    Probe(MObject* parent, unsigned id, CRect rect, ARGB color = ARGB(0xFFFF0000))
         : MControl(parent, id, rect), color(color) {}
 
     void DrawControl(HDC& hdc, CRect) override {
@@ -106,7 +107,7 @@ public:
     int OnControlLButtonUp(unsigned, CPoint pt) override {
         ups.push_back(pt);
         if (GetRect().PtInRect(pt)) {
-            SendMessageW(2, 0, 0);
+            SendMessageW(kNotifyClick, 0, 0);
         }
         return 1;
     }

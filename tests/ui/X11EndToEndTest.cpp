@@ -29,7 +29,7 @@ public:
     using Probe::Probe;
     int OnControlLButtonUp(unsigned keys, CPoint pt) override {
         if (GetRect().PtInRect(pt)) {
-            color = 0xFF00FF00;
+            color = ARGB(0xFF00FF00);
             UpdateControl(1, 0);
             ++clicks;
         }
@@ -94,8 +94,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         dialog.CenterWindow();
         EXPECT_EQ(dialog.GetWindowRect(), CRect(490, 260, 790, 460));
         dialog.MoveWindow(100, 80, 300, 200);
-        auto* target = static_cast<ClickTarget*>(dialog.AddControl(
-            std::make_unique<ClickTarget>(&dialog, 77, CRect(50, 40, 150, 100), 0xFFFF0000)));
+        auto* target = dialog.CreateControl<ClickTarget>(77, CRect(50, 40, 150, 100), ARGB(0xFFFF0000));
         dialog.ShowWindow(SW_SHOW);
 
         Display* probe = XOpenDisplay(server.Display());
@@ -117,7 +116,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
             << std::hex << ScreenPixel(probe, 160, 130);
         ASSERT_FALSE(dialog.notes.empty());
         EXPECT_EQ(dialog.notes.back().id, 77u);
-        EXPECT_EQ(dialog.notes.back().code, 2u);
+        EXPECT_EQ(dialog.notes.back().code, kNotifyClick);
 
         // A message from another process arrives as a ClientMessage.
         SetPropW(hwnd, L"VELLUM_E2E_MARK", 1);
@@ -132,14 +131,15 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         kw::test::TempDir folder;
         Manager::SetProgramFolder(folder.path());
         std::filesystem::create_directories(Manager::GetSkinFolder());
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
-        cairo_t* cr = cairo_create(picture);
+        const CairoSurface pictureOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 100, 100);
+        cairo_surface_t* picture = pictureOwned.get();
+        CairoContext context = MakeCairoContext(picture);
+        cairo_t* cr = context.get();
         cairo_set_source_rgb(cr, 1, 0, 1);
         cairo_paint(cr);
-        cairo_destroy(cr);
+        context.reset();
         ASSERT_EQ(cairo_surface_write_to_png(picture, (Manager::GetSkinFolder() / "half.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(picture);
 
         Display* probe = XOpenDisplay(server.Display());
         ASSERT_NE(probe, nullptr);

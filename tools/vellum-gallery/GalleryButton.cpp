@@ -1,5 +1,6 @@
 #include "tools/vellum-gallery/GalleryButton.h"
 
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/MRender.h"
 
 #include <cmath>
@@ -11,10 +12,10 @@ using namespace vellum;
 namespace {
 
 constexpr ARGB kFaces[4][2] = {
-    {0xFF2A3550, 0xFF1B2238}, // normal
-    {0xFF34507E, 0xFF22355A}, // hover
-    {0xFF10A8FD, 0xFF0C7DBE}, // pressed
-    {0xFF30333A, 0xFF25272C}, // disabled
+    {ARGB(0xFF2A3550), ARGB(0xFF1B2238)}, // normal
+    {ARGB(0xFF34507E), ARGB(0xFF22355A)}, // hover
+    {ARGB(0xFF10A8FD), ARGB(0xFF0C7DBE)}, // pressed
+    {ARGB(0xFF30333A), ARGB(0xFF25272C)}, // disabled
 };
 
 } // namespace
@@ -54,10 +55,11 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
             DrawImageSlice(cache, i, slot, 6);
         } else {
             cairo_save(cache);
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+            const CairoPattern face(cairo_pattern_create_linear(0, 0, 0, h));
+            cairo_pattern_t* p = face.get();
             auto add = [&](double at, ARGB c) {
-                cairo_pattern_add_color_stop_rgba(p, at, ((c >> 16) & 0xFF) / 255.0,
-                                                  ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, 1.0);
+                cairo_pattern_add_color_stop_rgba(p, at, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0,
+                                                  1.0);
             };
             add(0, kFaces[i][0]);
             add(1, kFaces[i][1]);
@@ -70,17 +72,17 @@ void GalleryButton::RenderState(HDC& hdc, int i) {
             cairo_close_path(cache);
             cairo_set_source(cache, p);
             cairo_fill_preserve(cache);
-            SetSourceARGB(cache, i == 3 ? 0xFF44474F : 0xFF10A8FD);
+            SetSourceARGB(cache, ARGB(i == 3 ? 0xFF44474F : 0xFF10A8FD));
             cairo_set_line_width(cache, 1);
             cairo_stroke(cache);
-            cairo_pattern_destroy(p);
             cairo_restore(cache);
         }
         CRect text = slot;
         if (i == 2) {
             text.OffsetRect(1, 1);
         }
-        MRender::DrawTextW(cache, text, title, i == 3 ? 0xFF808080 : GetTextColor(), style, hAlign, vAlign);
+        MRender::DrawTextW(cache, text, title, i == 3 ? ARGB(0xFF808080) : GetTextColor(), style, hAlign,
+                           vAlign);
     }
     cairo_surface_flush(CacheSurface());
 }
@@ -124,7 +126,7 @@ int GalleryButton::OnControlLButtonDown(unsigned, CPoint pt) {
         return 0;
     }
     SetState(2);
-    SendMessageW(1, 0, 0);
+    SendMessageW(kNotifyPress, 0, 0);
     return 1;
 }
 
@@ -136,7 +138,7 @@ int GalleryButton::OnControlLButtonUp(unsigned, CPoint pt) {
     if (GetRect().PtInRect(pt)) {
         SetState(1);
         if (wasPressed) {
-            SendMessageW(2, 0, 0);
+            SendMessageW(kNotifyClick, 0, 0);
         }
     } else {
         SetState(0);

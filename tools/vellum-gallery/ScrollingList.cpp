@@ -8,7 +8,7 @@ using namespace vellum;
 
 void ScrollingList::DrawControl(HDC& hdc, CRect) {
     const CRect r = GetRect();
-    MRender::DrawColor(hdc, r, 0xFF0F1626);
+    MRender::DrawColor(hdc, r, ARGB(0xFF0F1626));
 }
 
 int ScrollingList::DrawSubControls(HDC& hdc, CRect clip) {

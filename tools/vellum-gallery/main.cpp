@@ -8,6 +8,7 @@
 //                                       frame as a PNG file and ends
 
 #include "tools/vellum-gallery/GalleryDialog.h"
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/WindowApi.h"
 #include "ui/framework/X11WindowSystem.h"
@@ -39,7 +40,9 @@ bool SaveScreen(const vellum::CRect& r, const std::string& path) {
         XGetImage(d, DefaultRootWindow(d), r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
     bool ok = false;
     if (image) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.Width(), r.Height());
+        const vellum::CairoSurface owned =
+            vellum::MakeImageSurface(CAIRO_FORMAT_RGB24, r.Width(), r.Height());
+        cairo_surface_t* s = owned.get();
         auto* data = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
         for (int y = 0; y < r.Height(); ++y) {
@@ -50,7 +53,6 @@ bool SaveScreen(const vellum::CRect& r, const std::string& path) {
         }
         cairo_surface_mark_dirty(s);
         ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(s);
         XDestroyImage(image);
     }
     XCloseDisplay(d);

@@ -13,8 +13,7 @@ using HDC = cairo_t*;
 using HBITMAP = cairo_surface_t*;
 
 inline void SetSourceARGB(cairo_t* cr, ARGB c) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                          ((c >> 24) & 0xFF) / 255.0);
+    cairo_set_source_rgba(cr, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0);
 }
 
 inline void SetSourceColorRef(cairo_t* cr, COLORREF c, unsigned alpha = 255) {

@@ -4,19 +4,11 @@
 
 namespace vellum {
 
-Image::Image(cairo_surface_t* surface) {
-    if (surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        surface_ = surface;
-        width_ = cairo_image_surface_get_width(surface);
-        height_ = cairo_image_surface_get_height(surface);
-    } else if (surface) {
-        cairo_surface_destroy(surface);
-    }
-}
-
-Image::~Image() {
-    if (surface_) {
-        cairo_surface_destroy(surface_);
+Image::Image(CairoSurface surface) {
+    if (surface && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) {
+        surface_ = std::move(surface);
+        width_ = cairo_image_surface_get_width(surface_.get());
+        height_ = cairo_image_surface_get_height(surface_.get());
     }
 }
 
@@ -25,7 +17,7 @@ std::unique_ptr<Image> Image::Load(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, ec)) {
         return nullptr;
     }
-    auto image = std::make_unique<Image>(cairo_image_surface_create_from_png(path.c_str()));
+    auto image = std::make_unique<Image>(CairoSurface(cairo_image_surface_create_from_png(path.c_str())));
     if (!image->IsValid()) {
         return nullptr;
     }
@@ -33,7 +25,8 @@ std::unique_ptr<Image> Image::Load(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<Image> Image::Create(int width, int height) {
-    auto image = std::make_unique<Image>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    auto image =
+        std::make_unique<Image>(CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)));
     return image->IsValid() ? std::move(image) : nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 // A decoded picture: a premultiplied ARGB32 Cairo surface with its size.
 
+#include "ui/framework/CairoPtr.h"
+
 #include <cairo.h>
 #include <filesystem>
 #include <memory>
@@ -10,9 +12,8 @@ namespace vellum {
 
 class Image {
 public:
-    // Takes ownership of `surface` (null or failed surfaces make an invalid image).
-    explicit Image(cairo_surface_t* surface);
-    ~Image();
+    // Null or failed surfaces make an invalid image.
+    explicit Image(CairoSurface surface);
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
@@ -23,10 +24,10 @@ public:
     bool IsValid() const { return surface_ != nullptr; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    cairo_surface_t* Surface() const { return surface_; }
+    cairo_surface_t* Surface() const { return surface_.get(); }
 
 private:
-    cairo_surface_t* surface_ = nullptr;
+    CairoSurface surface_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/framework/MControl.h"
 
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/PaintManager.h"
 
 #include <algorithm>
@@ -24,18 +25,6 @@ MControl::~MControl() {
     }
     areas_.Clear();
     controls_.Clear();
-    if (cacheDC_) {
-        cairo_destroy(cacheDC_);
-    }
-    if (cache_) {
-        cairo_surface_destroy(cache_);
-    }
-    if (animationDC_) {
-        cairo_destroy(animationDC_);
-    }
-    if (animation_) {
-        cairo_surface_destroy(animation_);
-    }
 }
 
 int MControl::PtInRect(CPoint pt) {
@@ -232,7 +221,7 @@ int MControl::RouteDblClk(bool left, unsigned keys, CPoint pt) {
     }
     if (GetRect().PtInRect(pt)) {
         CPoint where = pt;
-        SendMessageW(3, keys, reinterpret_cast<long>(&where));
+        SendMessageW(kNotifyDoubleClick, keys, reinterpret_cast<long>(&where));
     }
     return OnControlLButtonDblClk(keys, changed);
 }
@@ -279,7 +268,7 @@ int MControl::OnKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
         return 1;
     }
     if (OnControlKeyDown(vk, repeat, modifiers)) {
-        SendMessageW(14, vk, static_cast<long>(modifiers));
+        SendMessageW(kNotifyKeyHandled, vk, static_cast<long>(modifiers));
         return 1;
     }
     MControl* handler = controls_.FindFirst(
@@ -505,22 +494,17 @@ long MControl::SendMessageW(unsigned code, unsigned wParam, long lParam) {
 
 namespace {
 
-cairo_t* MakeSurface(cairo_surface_t*& surface, cairo_t*& dc, int width, int height) {
+cairo_t* MakeSurface(CairoSurface& surface, CairoContext& dc, int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (surface && cairo_image_surface_get_width(surface) == width &&
-        cairo_image_surface_get_height(surface) == height) {
-        return dc;
+    if (surface && cairo_image_surface_get_width(surface.get()) == width &&
+        cairo_image_surface_get_height(surface.get()) == height) {
+        return dc.get();
     }
-    if (dc) {
-        cairo_destroy(dc);
-    }
-    if (surface) {
-        cairo_surface_destroy(surface);
-    }
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    dc = cairo_create(surface);
-    return dc;
+    dc.reset();
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    dc = MakeCairoContext(surface.get());
+    return dc.get();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 // (drawn after it, later entries on top). Each list has its own lock because worker threads update
 // controls while the window thread paints; every walk that routes, paints, times or removes holds it.
 
+#include "ui/framework/CairoPtr.h"
+#include "ui/framework/ControlCreate.h"
 #include "ui/framework/ControlList.h"
 #include "ui/framework/Gdi.h"
 #include "ui/framework/MObject.h"
@@ -102,6 +104,14 @@ public:
     // Adds a control made with its constructor to the control list (1) or the area list (0); the
     // parent takes ownership. Gives it this control's manager. Returns the control.
     MControl* AddControl(std::unique_ptr<MControl> control, unsigned list = 1);
+    // Builds T(this, id, rect, args...) as a child on the control list (CreateControl) or the area list
+    // (CreateArea) and returns it.
+    template <class T, class... Args> T* CreateControl(unsigned id, CRect rect, Args&&... args) {
+        return CreateOwnedControl<T>(*this, this, 1, id, rect, std::forward<Args>(args)...);
+    }
+    template <class T, class... Args> T* CreateArea(unsigned id, CRect rect, Args&&... args) {
+        return CreateOwnedControl<T>(*this, this, 0, id, rect, std::forward<Args>(args)...);
+    }
     void RemoveControl(MControl* control);
     void RemoveAllControl();
 
@@ -167,8 +177,8 @@ protected:
     // Returns the cache context (owned by the control).
     cairo_t* UpdateMemDC(HDC& hdc, int width, int height);
     cairo_t* UpdateAnimateDC(HDC& hdc, int width, int height);
-    cairo_surface_t* CacheSurface() const { return cache_; }
-    cairo_surface_t* AnimationSurface() const { return animation_; }
+    cairo_surface_t* CacheSurface() const { return cache_.get(); }
+    cairo_surface_t* AnimationSurface() const { return animation_.get(); }
     void MarkCacheValid(int valid) { cacheValid_ = valid; }
     void SetTicked(int on) { ticked_ = on; }
 
@@ -218,10 +228,10 @@ private:
     ControlList areas_;
     ControlList controls_;
     std::atomic<MControl*> hot_ = nullptr;
-    cairo_surface_t* cache_ = nullptr;
-    cairo_t* cacheDC_ = nullptr;
-    cairo_surface_t* animation_ = nullptr;
-    cairo_t* animationDC_ = nullptr;
+    CairoSurface cache_;
+    CairoContext cacheDC_;
+    CairoSurface animation_;
+    CairoContext animationDC_;
     mutable std::mutex tooltipLock_;
     std::wstring tooltip_;
     std::atomic<int> cursor_ = -1; // CursorShape, -1 = leave the cursor alone

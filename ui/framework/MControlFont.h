@@ -65,7 +65,7 @@ private:
     std::wstring fontName_;
     std::wstring imagePath_;
     std::atomic<int> fontSize_;
-    std::atomic<ARGB> textColor_ = 0xFFFFFFFF;
+    std::atomic<ARGB> textColor_ = ARGB(0xFFFFFFFF);
     std::atomic<int> fontStyle_ = 0;
     std::atomic<unsigned> hAlign_ = kAlignLeft;
     std::atomic<unsigned> vAlign_ = kVAlignCenter;

@@ -4,6 +4,7 @@
 // OnMessage, the message handlers) and the close protocol of modal dialogs: DoOK ... DoNo post
 // message 1090 with the result code, OnUserCloseWindow turns it into WM_CLOSE, ShowModal returns it.
 
+#include "ui/framework/ControlCreate.h"
 #include "ui/framework/MObject.h"
 #include "ui/framework/MWindow.h"
 #include "ui/framework/PaintManager.h"
@@ -69,6 +70,14 @@ public:
                             int a = 1, int b = 1);
     // A control made with its constructor joins the control list (1) or area list (0).
     MControl* AddControl(std::unique_ptr<MControl> control, unsigned list = 1);
+    // Builds T(this, id, rect, args...) on the control list (CreateControl) or the area list (CreateArea) and
+    // returns it.
+    template <class T, class... Args> T* CreateControl(unsigned id, CRect rect, Args&&... args) {
+        return CreateOwnedControl<T>(*this, this, 1, id, rect, std::forward<Args>(args)...);
+    }
+    template <class T, class... Args> T* CreateArea(unsigned id, CRect rect, Args&&... args) {
+        return CreateOwnedControl<T>(*this, this, 0, id, rect, std::forward<Args>(args)...);
+    }
     MControl* GetControl(unsigned id) { return paint_.GetControl(id); }
     std::vector<MControl*> GetControls() { return paint_.GetControls(); }
     void SetFocusControl(MControl* control) { paint_.SetFocusControl(control); }
@@ -114,7 +123,7 @@ public:
 private:
     PaintManager paint_{this};
     CRect client_;
-    COLORREF colorKey_ = 0x00FFFFFF;
+    COLORREF colorKey_{0x00FFFFFF};
     int opacity_ = 255;
     int messageOffset_ = 0;
 };

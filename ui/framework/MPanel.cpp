@@ -1,6 +1,7 @@
 #include "ui/framework/MPanel.h"
 
 #include "ui/framework/ControlFactory.h"
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/PaintManager.h"
 
 namespace vellum {
@@ -8,11 +9,10 @@ namespace vellum {
 MPanel::MPanel(MObject* parent, unsigned id, CRect rect, int visible)
     : MControlFont(parent, id, rect, L"", visible, 1, 1) {
     SetDblClk(1);
-    vertical_ = static_cast<CScrollVertical*>(AddControl(std::make_unique<CScrollVertical>(
-        this, kVerticalBarId, CRect(rect.right - kScrollThickness, rect.top, rect.right, rect.bottom), 0)));
-    horizontal_ = static_cast<CScrollHorizontal*>(AddControl(std::make_unique<CScrollHorizontal>(
-        this, kHorizontalBarId, CRect(rect.left, rect.bottom - kScrollThickness, rect.right, rect.bottom),
-        0)));
+    vertical_ = CreateControl<CScrollVertical>(
+        kVerticalBarId, CRect(rect.right - kScrollThickness, rect.top, rect.right, rect.bottom), 0);
+    horizontal_ = CreateControl<CScrollHorizontal>(
+        kHorizontalBarId, CRect(rect.left, rect.bottom - kScrollThickness, rect.right, rect.bottom), 0);
 }
 
 MControl* MPanel::CreateArea(const wchar_t* className, unsigned id, CRect rect, const wchar_t* text, int a,
@@ -201,7 +201,7 @@ long MPanel::OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lPa
 }
 
 long MPanel::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-    if (code == 8 && (id == kVerticalBarId || id == kHorizontalBarId)) {
+    if (code == kNotifyScroll && (id == kVerticalBarId || id == kHorizontalBarId)) {
         UpdateControl(1, 0);
     }
     MObject* parent = GetParantObject();

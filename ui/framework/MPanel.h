@@ -25,6 +25,8 @@ public:
                                     CRect rect, const wchar_t* text, int a, int b);
     virtual MControl* CreateControl(const wchar_t* className, unsigned id, CRect rect, const wchar_t* text,
                                     int a, int b);
+    using MControl::CreateArea;
+    using MControl::CreateControl;
     virtual int OnControlKeyUp(unsigned, unsigned, unsigned) { return 0; }
 
     CScrollVertical* GetScrollVertical() const { return vertical_; }

@@ -30,7 +30,7 @@ void MRender::FillSolidRect(HDC& hdc, int x, int y, int width, int height, COLOR
 }
 
 void MRender::DrawColor(HDC hdc, const CRect& rect, ARGB color) {
-    if ((color >> 24) == 0) {
+    if (color.Alpha() == 0) {
         return;
     }
     SetSourceARGB(hdc, color);
@@ -39,15 +39,15 @@ void MRender::DrawColor(HDC hdc, const CRect& rect, ARGB color) {
 }
 
 void MRender::DrawGradient(HDC hdc, const CRect& rect, ARGB from, ARGB to, bool vertical, int steps) {
-    if (((from >> 24) + (to >> 24)) / 2 == 0 || rect.IsRectEmpty()) {
+    if ((from.Alpha() + to.Alpha()) / 2 == 0 || rect.IsRectEmpty()) {
         return;
     }
-    auto channel = [](ARGB c, int shift) { return ((c >> shift) & 0xFF) / 255.0; };
+    auto channel = [](ARGB c, int shift) { return ((c.Value() >> shift) & 0xFF) / 255.0; };
     if (steps > 1) {
         for (int i = 0; i < steps; ++i) {
             const double t = steps == 1 ? 0 : double(i) / (steps - 1);
             const ARGB c = MakeARGB(
-                unsigned(std::lround((from >> 24) + t * (double(to >> 24) - (from >> 24)))),
+                unsigned(std::lround(from.Alpha() + t * (double(to.Alpha()) - from.Alpha()))),
                 unsigned(std::lround(255 * (channel(from, 16) + t * (channel(to, 16) - channel(from, 16))))),
                 unsigned(std::lround(255 * (channel(from, 8) + t * (channel(to, 8) - channel(from, 8))))),
                 unsigned(std::lround(255 * (channel(from, 0) + t * (channel(to, 0) - channel(from, 0))))));
@@ -63,8 +63,9 @@ void MRender::DrawGradient(HDC hdc, const CRect& rect, ARGB from, ARGB to, bool 
         }
         return;
     }
-    cairo_pattern_t* pattern = vertical ? cairo_pattern_create_linear(0, rect.top, 0, rect.bottom)
-                                        : cairo_pattern_create_linear(rect.left, 0, rect.right, 0);
+    const CairoPattern owned(vertical ? cairo_pattern_create_linear(0, rect.top, 0, rect.bottom)
+                                      : cairo_pattern_create_linear(rect.left, 0, rect.right, 0));
+    cairo_pattern_t* pattern = owned.get();
     cairo_pattern_add_color_stop_rgba(pattern, 0, channel(from, 16), channel(from, 8), channel(from, 0),
                                       channel(from, 24));
     cairo_pattern_add_color_stop_rgba(pattern, 1, channel(to, 16), channel(to, 8), channel(to, 0),
@@ -72,7 +73,6 @@ void MRender::DrawGradient(HDC hdc, const CRect& rect, ARGB from, ARGB to, bool 
     cairo_set_source(hdc, pattern);
     PathRect(hdc, rect);
     cairo_fill(hdc);
-    cairo_pattern_destroy(pattern);
 }
 
 namespace {
@@ -85,16 +85,16 @@ int Transition(HDC& dst, cairo_surface_t* src, const CRect& dstRect, const CRect
     const double first = std::clamp(100 - a, 0, 100) / 100.0;
     const double last = std::clamp(100 - b, 0, 100) / 100.0;
     cairo_save(dst);
-    cairo_pattern_t* mask = vertical
-                                ? cairo_pattern_create_linear(0, dstRect.top + 0.5, 0, dstRect.bottom - 0.5)
-                                : cairo_pattern_create_linear(dstRect.left + 0.5, 0, dstRect.right - 0.5, 0);
+    const CairoPattern owned(
+        vertical ? cairo_pattern_create_linear(0, dstRect.top + 0.5, 0, dstRect.bottom - 0.5)
+                 : cairo_pattern_create_linear(dstRect.left + 0.5, 0, dstRect.right - 0.5, 0));
+    cairo_pattern_t* mask = owned.get();
     cairo_pattern_add_color_stop_rgba(mask, 0, 0, 0, 0, first);
     cairo_pattern_add_color_stop_rgba(mask, 1, 0, 0, 0, last);
     PathRect(dst, dstRect);
     cairo_clip(dst);
     cairo_set_source_surface(dst, src, dstRect.left - srcRect.left, dstRect.top - srcRect.top);
     cairo_mask(dst, mask);
-    cairo_pattern_destroy(mask);
     cairo_restore(dst);
     return static_cast<int>(std::lround(last * 255));
 }
@@ -119,13 +119,13 @@ void MRender::DrawRightBottomTransition(HDC& dst, cairo_surface_t* src, const CR
     cairo_save(dst);
     PathRect(dst, corner);
     cairo_clip(dst);
-    cairo_pattern_t* mask =
-        cairo_pattern_create_radial(rect.right, rect.bottom, 0, rect.right, rect.bottom, size);
+    const CairoPattern owned(
+        cairo_pattern_create_radial(rect.right, rect.bottom, 0, rect.right, rect.bottom, size));
+    cairo_pattern_t* mask = owned.get();
     cairo_pattern_add_color_stop_rgba(mask, 0, 0, 0, 0, 1);
     cairo_pattern_add_color_stop_rgba(mask, 1, 0, 0, 0, 0);
     cairo_set_source_surface(dst, src, rect.left, rect.top);
     cairo_mask(dst, mask);
-    cairo_pattern_destroy(mask);
     cairo_restore(dst);
 }
 
@@ -173,15 +173,10 @@ void MRender::DrawImageFrameMID(HDC hdc, const Image* image, const CRect& dst, i
     }
 }
 
-HBITMAP MRender::CreateARGB32Bitmap(int width, int height, unsigned char** bits) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    if (bits) {
-        *bits = cairo_image_surface_get_data(surface);
+CairoSurface MRender::CreateARGB32Bitmap(int width, int height, unsigned char** bits) {
+    CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, width, height);
+    if (surface && bits) {
+        *bits = cairo_image_surface_get_data(surface.get());
     }
     return surface;
 }
@@ -214,7 +209,7 @@ CPoint MRender::GetOriginPoint(const CRect& rect, int w, int h, unsigned hAlign,
 
 void MRender::DrawTextW(HDC hdc, const CRect& rect, const std::wstring& text, ARGB color,
                         const TextStyle& style, unsigned hAlign, unsigned vAlign, bool wrap) {
-    if (text.empty() || rect.IsRectEmpty() || (color >> 24) == 0) {
+    if (text.empty() || rect.IsRectEmpty() || color.Alpha() == 0) {
         return;
     }
     PangoLayout* layout = TextLayouts::Get(style, text, wrap ? rect.Width() : -1);
@@ -263,11 +258,11 @@ void MRender::DrawRoundRectange(HDC hdc, float x, float y, float w, float h, flo
     cairo_arc(hdc, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(hdc, x + r, y + r, r, M_PI, 1.5 * M_PI);
     cairo_close_path(hdc);
-    if (fill && (fillColor >> 24) != 0) {
+    if (fill && fillColor.Alpha() != 0) {
         SetSourceARGB(hdc, fillColor);
         cairo_fill_preserve(hdc);
     }
-    if (penWidth > 0 && (pen >> 24) != 0) {
+    if (penWidth > 0 && pen.Alpha() != 0) {
         SetSourceARGB(hdc, pen);
         cairo_set_line_width(hdc, penWidth);
         cairo_stroke_preserve(hdc);

@@ -3,6 +3,7 @@
 // Drawing helpers shared by every control: fills, gradients, transitions, nine-slice frames, rounded
 // rectangles, text and its measurement, and image loading.
 
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/Gdi.h"
 #include "ui/framework/Image.h"
 #include "ui/framework/TextStyle.h"
@@ -46,8 +47,8 @@ public:
                                int srcH, int corner);
     static void DrawImageFrameMID(HDC hdc, const Image* image, const CRect& dst, int srcX, int srcY, int srcW,
                                   int srcH, int left, int top, int right, int bottom);
-    // A client-sized ARGB32 bitmap with its pixel pointer.
-    static HBITMAP CreateARGB32Bitmap(int width, int height, unsigned char** bits);
+    // A client-sized ARGB32 bitmap with its pixel pointer; null when it cannot be made.
+    static CairoSurface CreateARGB32Bitmap(int width, int height, unsigned char** bits);
 
     // Text: measured as one line without wrapping. Width rounded up; height is the line height rounded
     // up plus 4 (plus 1 more when it was already whole).

@@ -1,5 +1,6 @@
 #include "ui/framework/MScroll.h"
 
+#include "ui/framework/ControlNotify.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/PaintManager.h"
 
@@ -65,7 +66,7 @@ void MScroll::DrawControl(HDC& hdc, CRect) {
     } else {
         const float radius = (vertical_ ? thumb.Width() : thumb.Height()) / 2.0f;
         MRender::DrawRoundRectange(hdc, thumb.left, thumb.top, thumb.Width(), thumb.Height(), radius,
-                                   0x90A0A8B8);
+                                   ARGB(0x90A0A8B8));
     }
 }
 
@@ -86,7 +87,7 @@ int MScroll::OnControlLButtonDown(unsigned, CPoint pt) {
     const bool before = vertical_ ? pt.y < thumb.top : pt.x < thumb.left;
     if (SetPosition(position_ + (before ? -1 : 1) * std::max(1, TrackLength()))) {
         UpdateControl(0, 0);
-        SendMessageW(8, static_cast<unsigned>(position_.load()), 0);
+        SendMessageW(kNotifyScroll, static_cast<unsigned>(position_.load()), 0);
     }
     return 1;
 }
@@ -108,7 +109,7 @@ int MScroll::OnControlMouseMove(unsigned, CPoint pt) {
     const std::int64_t target = dragPosition_ + std::int64_t{moved} * range_.load() / free;
     if (SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, 0, range_.load())))) {
         UpdateControl(0, 0);
-        SendMessageW(8, static_cast<unsigned>(position_.load()), 0);
+        SendMessageW(kNotifyScroll, static_cast<unsigned>(position_.load()), 0);
     }
     return 1;
 }

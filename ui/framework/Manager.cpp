@@ -19,7 +19,7 @@ struct Settings {
     std::wstring deviceName = Manager::kDefaultDeviceName;
     std::wstring fontName = Manager::kDefaultFontName;
     std::atomic<int> fontWidth = Manager::kDefaultFontWidth;
-    std::atomic<uint32_t> selectColor = Manager::kDefaultSelectColor;
+    std::atomic<ARGB> selectColor = Manager::kDefaultSelectColor;
     std::atomic<void*> instance = nullptr;
     std::filesystem::path programFolder;
     std::vector<MWindow*> windows;
@@ -80,10 +80,10 @@ std::wstring Manager::GetTheme() {
     return L"theme1";
 }
 
-void Manager::SetSelectColor(uint32_t argb) {
+void Manager::SetSelectColor(ARGB argb) {
     TheSettings().selectColor = argb;
 }
-uint32_t Manager::GetSelectColor() {
+ARGB Manager::GetSelectColor() {
     return TheSettings().selectColor;
 }
 

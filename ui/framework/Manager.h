@@ -30,8 +30,8 @@ public:
     static std::wstring GetTheme();
 
     // Hover and selection frame colour of lists (ARGB).
-    static void SetSelectColor(uint32_t argb);
-    static uint32_t GetSelectColor();
+    static void SetSelectColor(ARGB argb);
+    static ARGB GetSelectColor();
 
     static void SetFont(const std::wstring& face, int pixels) {
         SetFontName(face);
@@ -73,7 +73,7 @@ public:
     static constexpr const wchar_t* kDefaultDeviceName = L"VellumUI";
     static constexpr const wchar_t* kDefaultFontName = L"SourceHanSansCN-Regular";
     static constexpr int kDefaultFontWidth = 14;
-    static constexpr uint32_t kDefaultSelectColor = 0xFF10A8FD;
+    static constexpr ARGB kDefaultSelectColor{0xFF10A8FD};
 };
 
 } // namespace vellum

@@ -1,28 +1,18 @@
 #include "ui/framework/OffscreenWindowSystem.h"
 
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/WindowTable.h"
-
-#include <cairo.h>
 
 namespace vellum {
 
-OffscreenWindowSystem::~OffscreenWindowSystem() {
-    for (auto& [hwnd, s] : windows_) {
-        if (s.surface) {
-            cairo_surface_destroy(s.surface);
-        }
-    }
-}
+OffscreenWindowSystem::~OffscreenWindowSystem() = default;
 
 void OffscreenWindowSystem::Resize(Surface& s, const CSize& size) {
-    if (s.surface && cairo_image_surface_get_width(s.surface) == size.cx &&
-        cairo_image_surface_get_height(s.surface) == size.cy) {
+    if (s.surface && cairo_image_surface_get_width(s.surface.get()) == size.cx &&
+        cairo_image_surface_get_height(s.surface.get()) == size.cy) {
         return;
     }
-    if (s.surface) {
-        cairo_surface_destroy(s.surface);
-    }
-    s.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, size.cx), std::max(1, size.cy));
+    s.surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
 }
 
 std::unique_ptr<OffscreenWindowSystem> OffscreenWindowSystem::Unavailable() {
@@ -38,14 +28,13 @@ bool OffscreenWindowSystem::CreateNative(const NativeWindowSpec& native) {
     }
     Surface& s = windows_[native.hwnd];
     Resize(s, native.rect.Size());
-    return cairo_surface_status(s.surface) == CAIRO_STATUS_SUCCESS;
+    return s.surface != nullptr;
 }
 
 void OffscreenWindowSystem::DestroyNative(HWND hwnd) {
     std::lock_guard guard(lock_);
     auto it = windows_.find(hwnd);
     if (it != windows_.end()) {
-        cairo_surface_destroy(it->second.surface);
         windows_.erase(it);
     }
 }
@@ -63,16 +52,16 @@ void OffscreenWindowSystem::Move(HWND hwnd, const CRect& screenRect) {
 void OffscreenWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const CRect& area) {
     std::lock_guard guard(lock_);
     auto it = windows_.find(hwnd);
-    if (it == windows_.end() || !surface) {
+    if (it == windows_.end() || !surface || !it->second.surface) {
         return;
     }
-    cairo_t* cr = cairo_create(it->second.surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    const CairoContext cr = MakeCairoContext(it->second.surface.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr.get(), area.left, area.top, area.Width(), area.Height());
+    cairo_clip(cr.get());
+    cairo_set_source_surface(cr.get(), surface, 0, 0);
+    cairo_paint(cr.get());
+    it->second.presented.reset(cairo_surface_reference(surface));
     ++it->second.presents;
 }
 
@@ -94,10 +83,10 @@ CRect OffscreenWindowSystem::GetWorkArea(const CRect&) {
 std::uint32_t OffscreenWindowSystem::Pixel(HWND hwnd, int x, int y) {
     std::lock_guard guard(lock_);
     auto it = windows_.find(hwnd);
-    if (it == windows_.end()) {
+    if (it == windows_.end() || !it->second.surface) {
         return 0;
     }
-    cairo_surface_t* s = it->second.surface;
+    cairo_surface_t* s = it->second.surface.get();
     cairo_surface_flush(s);
     if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s)) {
         return 0;
@@ -110,6 +99,12 @@ std::uint32_t OffscreenWindowSystem::Pixel(HWND hwnd, int x, int y) {
     }
     auto un = [&](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
     return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
+cairo_surface_t* OffscreenWindowSystem::PresentedSurface(HWND hwnd) {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second.presented.get();
 }
 
 int OffscreenWindowSystem::PresentCount(HWND hwnd) {

@@ -4,6 +4,7 @@
 // what the window presents. Input is injected through InputEvents; time through a ManualClock.
 // Tests read the presented pixels with Pixel().
 
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/WindowSystem.h"
 
 #include <map>
@@ -35,6 +36,8 @@ public:
     // The presented pixel as 0xAARRGGBB (not premultiplied); 0 outside the window.
     std::uint32_t Pixel(HWND hwnd, int x, int y);
     int PresentCount(HWND hwnd);
+    // The surface the window presented last, held so that it stays the same object while compared.
+    cairo_surface_t* PresentedSurface(HWND hwnd);
     CursorShape Cursor(HWND hwnd);
     // Number of window drags the layer started.
     int MoveDrags() const { return moveDrags_; }
@@ -42,7 +45,8 @@ public:
 
 private:
     struct Surface {
-        cairo_surface_t* surface = nullptr;
+        CairoSurface surface;
+        CairoSurface presented;
         int presents = 0;
         CursorShape cursor = CursorShape::Arrow;
     };

@@ -1,8 +1,6 @@
 #include "ui/framework/PaintManager.h"
 
-#include "ui/framework/AnimationTimer.h"
 #include "ui/framework/ControlFactory.h"
-#include "ui/framework/FontRegistry.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
@@ -60,7 +58,7 @@ void PaintManager::DestroyData() {
     ClearTimers();
     tooltip_.reset();
     ClearAllControls();
-    bkImage_.reset();
+    painter_.Release();
     ClearImgResInfo();
     ClearTempFont();
     initialized_ = false;
@@ -121,19 +119,18 @@ void PaintManager::ForgetControl(MControl* control, bool notify) {
     auto gone = [&](MControl* held) {
         return held && (held == control || (notify && IsSelfOrDescendant(held, control)));
     };
-    if (gone(focus_)) {
+    if (gone(focus_.Get())) {
         if (notify) {
             SetFocusControl(nullptr);
         } else {
-            focus_ = nullptr;
+            focus_.Forget();
         }
     }
-    if (gone(hover_)) {
-        hover_ = nullptr;
-        pressed_ = false;
+    if (gone(mouse_.Hover())) {
+        mouse_.ForgetHover();
     }
-    if (gone(caretOwner_)) {
-        caretOwner_ = nullptr;
+    if (gone(caret_.Owner())) {
+        caret_.ForgetOwner();
     }
     KillTimer(control);
     DeleteFSTimer(control);
@@ -158,14 +155,13 @@ void PaintManager::ClearAreaControls() {
     for (auto& c : doomed) {
         ForgetControl(c.get(), false);
     }
-    hover_ = nullptr;
+    mouse_.ClearHover();
 }
 
 void PaintManager::ClearControls() {
     std::vector<std::unique_ptr<MControl>> doomed = controls_.TakeAll();
-    focus_ = nullptr;
-    hover_ = nullptr;
-    pressed_ = false;
+    focus_.Forget();
+    mouse_.ForgetHover();
     for (auto& c : doomed) {
         ForgetControl(c.get(), false);
     }
@@ -185,16 +181,7 @@ std::vector<MControl*> PaintManager::GetAreas() {
 }
 
 void PaintManager::SetFocusControl(MControl* control) {
-    MControl* previous = focus_.exchange(control);
-    if (previous == control) {
-        return;
-    }
-    if (previous) {
-        previous->SetControlFocus(0);
-    }
-    if (control) {
-        control->SetControlFocus(1);
-    }
+    focus_.Set(control);
 }
 
 void PaintManager::SetCursor(CursorShape shape) {
@@ -221,11 +208,102 @@ void PaintManager::SetTooltip(const std::wstring& text, CRect rect) {
     tooltip_->Show(text, rect);
 }
 
+void PaintManager::HideTooltip() {
+    if (tooltip_) {
+        tooltip_->Hide();
+        tooltipOwner_ = 0;
+    }
+}
+
 void PaintManager::ClearTooltip() {
     if (tooltip_) {
         tooltip_->Hide();
     }
     tooltipOwner_ = 0;
+}
+
+// ---- window messages ----
+
+LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (controls_.FindFirst([&](MControl* c) {
+            return c->OnWindowMessage(msg, static_cast<unsigned>(wParam), static_cast<long>(lParam)) != 0;
+        })) {
+        return 0;
+    }
+    const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const unsigned keys = static_cast<unsigned>(wParam);
+    switch (msg) {
+    case WM_PAINT:
+        OnPaint();
+        return 1;
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+            if (minSize_.cx > 0 && minSize_.cy > 0) {
+                info->ptMinTrackSize = CPoint(minSize_.cx, minSize_.cy);
+            }
+            if (maxSize_.cx > 0 && maxSize_.cy > 0) {
+                info->ptMaxTrackSize = CPoint(maxSize_.cx, maxSize_.cy);
+                info->ptMaxSize = info->ptMaxTrackSize;
+            }
+        }
+        return 1;
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_SIZE:
+    case WM_CHAR:
+    case WM_MOUSEHOVER:
+        return 1;
+    case WM_NCDESTROY:
+        DestroyData();
+        return 1;
+    case WM_NCACTIVATE:
+        if (wParam == 0) {
+            mouse_.OnDeactivate();
+        }
+        Invalidate();
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return focus_.OnKeyDown(static_cast<UINT>(wParam), mouse_.Hover()) ? 1 : 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return 0;
+    case WM_TIMER:
+        return OnTimer(static_cast<UINT>(wParam)) ? 1 : 0;
+    case WM_MOUSEMOVE:
+        mouse_.OnMouseMove(keys, pt);
+        return 1;
+    case WM_MOUSELEAVE:
+        mouse_.OnMouseLeave();
+        return 1;
+    case WM_LBUTTONDOWN:
+        mouse_.OnButtonDown(true, keys, pt);
+        return 1;
+    case WM_RBUTTONDOWN:
+        mouse_.OnButtonDown(false, keys, pt);
+        return 1;
+    case WM_LBUTTONUP:
+        mouse_.OnButtonUp(true, keys, pt);
+        return 1;
+    case WM_RBUTTONUP:
+        mouse_.OnButtonUp(false, keys, pt);
+        return 1;
+    case WM_LBUTTONDBLCLK:
+        mouse_.OnDoubleClick(true, keys, pt);
+        return 1;
+    case WM_RBUTTONDBLCLK:
+        mouse_.OnDoubleClick(false, keys, pt);
+        return 1;
+    case WM_MOUSEWHEEL:
+        mouse_.OnMouseWheel(wParam, lParam);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int PaintManager::PreTranslateMessage(const MSG& msg) {
+    return focus_.PreTranslateMessage(msg);
 }
 
 // ---- repaint ----
@@ -235,7 +313,7 @@ long PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
         return 0;
     }
     if (redraw) {
-        control->SetUpdate(0, backColor_);
+        control->SetUpdate(0, painter_.GetBackColor().Value());
     }
     CRect dirty = rect;
     if (initialized_) {
@@ -243,14 +321,14 @@ long PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
         // is an area.
         auto repaint = [&](MControl* c) {
             if (c->IsVisible() && c->GetRect().Intersects(rect)) {
-                c->SetUpdate(0, backColor_);
+                c->SetUpdate(0, painter_.GetBackColor().Value());
                 dirty = CRect::Union(dirty, c->GetRect());
             }
         };
         const bool isArea = areas_.ForEachAbove(control, false, repaint);
         controls_.ForEachAbove(control, isArea, repaint);
     }
-    if (layered_) {
+    if (painter_.IsLayered()) {
         Invalidate();
     } else {
         InvalidateRect(dirty, 0);
@@ -273,8 +351,7 @@ void PaintManager::InvalidateRect(CRect rect, int erase) {
 // ---- painting settings ----
 
 void PaintManager::SetBackColor(COLORREF background, COLORREF border) {
-    backColor_ = background;
-    borderColor_ = border;
+    painter_.SetBackColor(background, border);
     Invalidate();
 }
 
@@ -283,7 +360,7 @@ int PaintManager::LoadBKImage(const std::wstring& file) {
     if (!image) {
         return 0;
     }
-    bkImage_ = std::move(image);
+    painter_.SetBackImage(std::move(image));
     Invalidate();
     return 1;
 }
@@ -293,19 +370,18 @@ int PaintManager::LoadBKImage(unsigned resourceId, const std::wstring&) {
     if (!image) {
         return 0;
     }
-    bkImage_ = std::move(image);
+    painter_.SetBackImage(std::move(image));
     Invalidate();
     return 1;
 }
 
 void PaintManager::SetBackMode(enumBackMode mode, int corner) {
-    backMode_ = mode;
-    backCorner_ = corner;
+    painter_.SetBackMode(mode, corner);
     Invalidate();
 }
 
 void PaintManager::SetLayeredWindow(int layered) {
-    layered_ = layered ? 1 : 0;
+    painter_.SetLayered(layered);
     if (hwnd_) {
         const DWORD ex = GetWindowExStyle(hwnd_);
         SetWindowStyles(hwnd_, GetWindowStyle(hwnd_), layered ? (ex | WS_EX_LAYERED) : (ex & ~WS_EX_LAYERED));
@@ -315,533 +391,119 @@ void PaintManager::SetLayeredWindow(int layered) {
 
 // ---- painting ----
 
-void PaintManager::DrawBackground(cairo_t* cr, const CRect& client) {
-    if (bkImage_) {
-        if (backMode_ == kBackModeFrame) {
-            MRender::DrawImageFrame(cr, bkImage_.get(), client, 0, 0, bkImage_->Width(), bkImage_->Height(),
-                                    backCorner_);
-        } else {
-            MRender::DrawImage(cr, bkImage_.get(), CRect(0, 0, bkImage_->Width(), bkImage_->Height()), 0, 0,
-                               bkImage_->Width(), bkImage_->Height());
-        }
-        return;
-    }
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    SetSourceColorRef(cr, borderColor_, 254);
-    PathRect(cr, client);
-    cairo_fill(cr);
-    CRect inner = client;
-    inner.DeflateRect(1, 1);
-    SetSourceColorRef(cr, backColor_, 254);
-    PathRect(cr, inner);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
-void PaintManager::FixLayeredAlpha(cairo_surface_t* surface, const CRect& area) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const CRect bounds = CRect::Intersection(
-        area, CRect(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)));
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = bounds.left; x < bounds.right; ++x) {
-            // Drawing that writes colour without alpha leaves alpha at 0: such a pixel is meant to be
-            // opaque, unless it is black, which stays the transparent colour.
-            if ((row[x] >> 24) == 0 && (row[x] & 0x00FFFFFF) != 0) {
-                row[x] |= 0xFF000000;
-            }
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-}
-
-void PaintManager::DrawOverlay(cairo_t* cr) {
-    std::wstring text;
-    CRect box;
-    {
-        std::lock_guard guard(msgLock_);
-        text = msgText_;
-        box = msgRect_;
-    }
-    const unsigned alpha = static_cast<unsigned>(msgOpacity_);
-    if (alpha <= 10 || text.empty()) {
-        return;
-    }
-    box.OffsetRect(0, 0);
-    MRender::DrawColor(cr, box, MakeARGB(alpha, 0xE6, 0xE6, 0xE6));
-    CRect inner = box;
-    inner.DeflateRect(2, 2);
-    MRender::DrawColor(cr, inner, MakeARGB(alpha, 0xFE, 0xFE, 0xFE));
-    const TextStyle style{Manager::GetFontName(), 12, 0};
-    const ARGB textColor = MakeARGB(alpha, 0x05, 0x05, 0x05);
-    const int shown = progressShown_;
-    if (shown <= 0) {
-        MRender::DrawTextW(cr, CRect(box.left + 5, box.top + 5, box.left + 5 + 190, box.top + 5 + 50), text,
-                           textColor, style, kAlignLeft, kVAlignCenter);
-        return;
-    }
-    MRender::DrawTextW(cr, CRect(box.left + 5, box.top + 5, box.right - 5, box.top + 5 + 30), text, textColor,
-                       style, kAlignCenter, kVAlignCenter);
-    cairo_save(cr);
-    SetSourceARGB(cr, 0xC8C8C8C8);
-    cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, box.left + 10, box.bottom - 15 + 0.5);
-    cairo_line_to(cr, box.right - 20, box.bottom - 15 + 0.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    const int width = std::min(100, shown) * (box.Width() - 20) / 100;
-    MRender::DrawColor(cr, CRect(box.left + 10, box.bottom - 16, box.left + 10 + width, box.bottom - 13),
-                       0xFEFFE100);
-}
-
 void PaintManager::Compose(cairo_surface_t* target, CRect area) {
-    const CRect client(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
-    area = CRect::Intersection(area, client);
-    if (area.IsRectEmpty()) {
-        return;
-    }
-    cairo_t* cr = cairo_create(target);
-    PathRect(cr, area);
-    cairo_clip(cr);
-    if (layered_) {
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    }
-    DrawBackground(cr, client);
-    const CRect clip = layered_ ? client : area;
-    auto draw = [&](MControl* c) { c->Draw(cr, clip); };
-    areas_.ForEach(draw);
-    controls_.ForEach(draw);
-    DrawCaret(cr, clip);
-    cairo_destroy(cr);
-    if (layered_) {
-        FixLayeredAlpha(target, area);
-    }
-    cr = cairo_create(target);
-    PathRect(cr, area);
-    cairo_clip(cr);
-    DrawOverlay(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
+    painter_.Compose(target, area);
 }
-
-namespace {
-
-struct BackBuffer {
-    cairo_surface_t* surface = nullptr;
-    ~BackBuffer() {
-        if (surface) {
-            cairo_surface_destroy(surface);
-        }
-    }
-};
-
-} // namespace
 
 void PaintManager::OnPaint() {
-    if (!hwnd_ || IsIconic(hwnd_)) {
-        ValidateRect(hwnd_, nullptr);
-        return;
-    }
-    const CRect update = BeginPaint(hwnd_);
-    if (update.IsRectEmpty()) {
-        return;
-    }
-    const CSize size = GetClientSize();
-    if (size.cx <= 0 || size.cy <= 0) {
-        return;
-    }
-    BackBuffer buffer;
-    buffer.surface = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
-    if (!buffer.surface) {
-        return;
-    }
-    const CRect area = layered_ ? CRect(0, 0, size.cx, size.cy) : update;
-    Compose(buffer.surface, area);
-    Present(hwnd_, buffer.surface, area);
+    painter_.Paint();
 }
 
 // ---- message box overlay ----
 
 void PaintManager::SetMessage(const std::wstring& text, CRect rect, MsgLevel level) {
-    if (!hwnd_) {
-        return;
-    }
-    vellum::KillTimer(hwnd_, kTimerMessageHold);
-    vellum::KillTimer(hwnd_, kTimerMessageFade);
-    {
-        std::lock_guard guard(msgLock_);
-        msgText_ = text;
-        msgLevel_ = level;
-        msgRect_ = rect;
-        progressTarget_ = 0;
-    }
-    msgOpacity_ = 255;
-    progressShown_ = 0;
-    Invalidate();
-    vellum::SetTimer(hwnd_, kTimerMessageHold, 3000);
-}
-
-void PaintManager::StartFade() {
-    vellum::SetTimer(hwnd_, kTimerMessageFade, 50);
+    overlay_.SetMessage(text, rect, level);
 }
 
 void PaintManager::SetProgress(int percent, const std::wstring& text, CRect rect) {
-    if (!hwnd_) {
-        return;
-    }
-    {
-        std::lock_guard guard(msgLock_);
-        if (percent == progressTarget_ && msgOpacity_ > 0) {
-            return;
-        }
-        progressTarget_ = percent;
-        msgText_ = text;
-        if (rect.IsRectEmpty()) {
-            const CRect client = GetClientRect();
-            msgRect_ = CRect(client.left, client.bottom - 60, client.right, client.bottom - 2);
-        } else {
-            msgRect_ = rect;
-        }
-    }
-    if (percent < 5) {
-        vellum::KillTimer(hwnd_, kTimerMessageFade);
-    }
-    msgOpacity_ = 255;
-    if (percent - progressShown_ < 6) {
-        vellum::KillTimer(hwnd_, kTimerProgress);
-        progressShown_ = percent;
-        if (percent >= 100) {
-            StartFade();
-        }
-    } else {
-        vellum::SetTimer(hwnd_, kTimerProgress, 10);
-    }
-    Invalidate();
+    overlay_.SetProgress(percent, text, rect);
 }
 
 // ---- timers ----
 
 int PaintManager::OnTimer(UINT id) {
-    switch (id) {
-    case kTimerMessageHold:
-        vellum::KillTimer(hwnd_, kTimerMessageHold);
-        StartFade();
-        return 1;
-    case kTimerMessageFade: {
-        const int opacity = msgOpacity_ - 10;
-        if (opacity < 20) {
-            msgOpacity_ = 0;
-            progressShown_ = 0;
-            {
-                std::lock_guard guard(msgLock_);
-                progressTarget_ = 0;
-            }
-            vellum::KillTimer(hwnd_, kTimerMessageFade);
-        } else {
-            msgOpacity_ = opacity;
-        }
-        Invalidate();
+    if (overlay_.OnTimer(id)) {
         return 1;
     }
-    case kTimerProgress: {
-        int target = 0;
-        {
-            std::lock_guard guard(msgLock_);
-            target = progressTarget_;
-        }
-        int shown = progressShown_ + 2;
-        if (shown >= target) {
-            shown = target;
-            vellum::KillTimer(hwnd_, kTimerProgress);
-            if (shown >= 100) {
-                StartFade();
-            }
-        }
-        progressShown_ = shown;
-        Invalidate();
+    if (id == kTimerCaret) {
+        caret_.Blink();
         return 1;
     }
-    case kTimerCaret:
-        caretShown_ = !caretShown_;
-        if (layered_) {
-            Invalidate();
-        } else {
-            InvalidateRect(caretRect_, 0);
-        }
-        return 1;
-    default:
-        break;
-    }
-    std::vector<MControl*> due;
-    {
-        std::lock_guard guard(timerLock_);
-        for (const auto& t : timers_) {
-            if (t.running && t.timerId == id) {
-                due.push_back(t.control);
-            }
-        }
-    }
-    for (MControl* control : due) {
-        // A control may have removed itself or another in an earlier call.
-        bool still = false;
-        {
-            std::lock_guard guard(timerLock_);
-            still = std::any_of(timers_.begin(), timers_.end(), [&](const ControlTimer& t) {
-                return t.control == control && t.timerId == id;
-            });
-        }
-        if (still) {
-            control->OnTimer();
-        }
-    }
-    return due.empty() ? 0 : 1;
+    return controlTimers_.Fire(id) ? 1 : 0;
 }
 
 int PaintManager::SetTimer(MControl* control, unsigned key, unsigned elapseMs) {
-    if (!control || !hwnd_) {
-        return 0;
-    }
-    std::lock_guard guard(timerLock_);
-    for (auto& t : timers_) {
-        if (t.control == control && t.key == key) {
-            if (t.running) {
-                return 0;
-            }
-            t.running = vellum::SetTimer(hwnd_, t.timerId, elapseMs) != 0;
-            return t.running ? 1 : 0;
-        }
-    }
-    // Ids cycle through 240 values above the window's own timer ids; a value still in use is skipped.
-    UINT id = 0;
-    for (int tries = 0; tries < 240; ++tries) {
-        const UINT candidate = kControlTimerBase + (timerCounter_ = (timerCounter_ + 1) % 240);
-        if (std::none_of(timers_.begin(), timers_.end(),
-                         [&](const ControlTimer& t) { return t.timerId == candidate; })) {
-            id = candidate;
-            break;
-        }
-    }
-    if (id == 0 || vellum::SetTimer(hwnd_, id, elapseMs) == 0) {
-        return 0;
-    }
-    timers_.push_back(ControlTimer{key, id, true, control});
-    return 1;
+    return controlTimers_.Set(control, key, elapseMs);
 }
 
 int PaintManager::KillTimer(MControl* control, unsigned key) {
-    std::lock_guard guard(timerLock_);
-    auto it = std::find_if(timers_.begin(), timers_.end(),
-                           [&](const ControlTimer& t) { return t.control == control && t.key == key; });
-    if (it == timers_.end()) {
-        return 0;
-    }
-    if (hwnd_) {
-        vellum::KillTimer(hwnd_, it->timerId);
-    }
-    timers_.erase(it);
-    return 1;
+    return controlTimers_.Kill(control, key);
 }
 
 void PaintManager::KillTimer(MControl* control) {
-    std::lock_guard guard(timerLock_);
-    for (const auto& t : timers_) {
-        if (t.control == control && hwnd_) {
-            vellum::KillTimer(hwnd_, t.timerId);
-        }
-    }
-    std::erase_if(timers_, [&](const ControlTimer& t) { return t.control == control; });
+    controlTimers_.Kill(control);
 }
 
 void PaintManager::ClearTimers() {
-    std::lock_guard guard(timerLock_);
-    for (const auto& t : timers_) {
-        if (hwnd_) {
-            vellum::KillTimer(hwnd_, t.timerId);
-        }
-    }
-    timers_.clear();
+    controlTimers_.Clear();
 }
 
 unsigned PaintManager::SetMTimer(unsigned periodMs) {
-    std::lock_guard guard(animationLock_);
-    const unsigned id = nextAnimationId_++;
-    animationTimers_[id] = std::make_unique<AnimationTimer>(periodMs, [this] { OnAnimationTick(); });
-    return id;
+    return animation_.Start(periodMs);
 }
 
 void PaintManager::KillMTimer(unsigned id) {
-    std::unique_ptr<AnimationTimer> doomed;
-    {
-        std::lock_guard guard(animationLock_);
-        auto it = animationTimers_.find(id);
-        if (it == animationTimers_.end()) {
-            return;
-        }
-        doomed = std::move(it->second);
-        animationTimers_.erase(it);
-    }
-    doomed.reset(); // joins outside the lock: a running tick may need it
+    animation_.Stop(id);
 }
 
 void PaintManager::KillMTimer() {
-    std::map<unsigned, std::unique_ptr<AnimationTimer>> doomed;
-    {
-        std::lock_guard guard(animationLock_);
-        doomed.swap(animationTimers_);
-    }
-    doomed.clear();
+    animation_.StopAll();
 }
 
 void PaintManager::AddMTimer(MControl* control) {
-    if (!control) {
-        return;
-    }
-    std::lock_guard guard(animationLock_);
-    if (std::find(animated_.begin(), animated_.end(), control) == animated_.end()) {
-        animated_.push_back(control);
-    }
+    animation_.Add(control);
 }
 
 void PaintManager::DeleteFSTimer(MControl* control) {
-    std::lock_guard guard(animationLock_);
-    std::erase(animated_, control);
+    animation_.Remove(control);
 }
 
 void PaintManager::OnAnimationTick() {
-    std::lock_guard guard(animationLock_);
-    for (MControl* control : animated_) {
-        if (control->IsRunTimer() && control->IsVisible() && control->IsParentVisible()) {
-            control->OnTimer();
-        }
-    }
+    animation_.Tick();
 }
 
 // ---- caret ----
 
 void PaintManager::CreateCaret(int width, int height) {
-    caretRect_ = CRect(caretRect_.left, caretRect_.top, caretRect_.left + width, caretRect_.top + height);
+    caret_.Create(width, height);
 }
 
 void PaintManager::ShowCaret(int show) {
-    caretVisible_ = show ? 1 : 0;
-    caretShown_ = show ? 1 : 0;
-    if (hwnd_) {
-        if (show) {
-            vellum::SetTimer(hwnd_, kTimerCaret, 500);
-        } else {
-            vellum::KillTimer(hwnd_, kTimerCaret);
-        }
-        InvalidateRect(caretRect_, 0);
-    }
+    caret_.Show(show);
 }
 
 void PaintManager::SetCaretPos(MControl* owner, int x, int y) {
-    const CRect old = caretRect_;
-    caretOwner_ = owner;
-    caretRect_ = CRect(x, y, x + old.Width(), y + old.Height());
-    if (hwnd_) {
-        InvalidateRect(CRect::Union(old, caretRect_), 0);
-    }
+    caret_.SetPos(owner, x, y);
 }
 
 void PaintManager::DrawCaret(HDC hdc, CRect clip) {
-    if (!caretVisible_ || !caretShown_ || !caretRect_.Intersects(clip)) {
-        return;
-    }
-    MRender::DrawColor(hdc, caretRect_, 0xFF000000 | (caretOwner_ ? 0x101010 : 0));
+    caret_.Draw(hdc, clip);
 }
 
 // ---- images and fonts ----
 
 ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int count) {
-    if (!file || !*file || count <= 0) {
-        return nullptr;
-    }
-    std::lock_guard guard(imageLock_);
-    if (auto it = images_.find(file); it != images_.end()) {
-        return it->second.get();
-    }
-    auto image = MRender::LoadImageFromFile(Manager::ResolveSkinFile(file));
-    if (!image) {
-        return nullptr;
-    }
-    auto info = std::make_unique<ImgResInfo>();
-    info->sliceWidth = image->Width() / count;
-    info->height = image->Height();
-    info->count = count;
-    info->file = file;
-    info->image = std::move(image);
-    ImgResInfo* raw = info.get();
-    images_.emplace(file, std::move(info));
-    return raw;
+    return images_.Add(file, count);
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(unsigned resourceId, const std::wstring&, int count, int) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    std::lock_guard guard(imageLock_);
-    if (auto it = resourceImages_.find(resourceId); it != resourceImages_.end()) {
-        return it->second.get();
-    }
-    auto image = MRender::LoadImageFromIDResource(resourceId);
-    if (!image) {
-        return nullptr;
-    }
-    auto info = std::make_unique<ImgResInfo>();
-    info->sliceWidth = image->Width() / count;
-    info->height = image->Height();
-    info->count = count;
-    info->image = std::move(image);
-    ImgResInfo* raw = info.get();
-    resourceImages_.emplace(resourceId, std::move(info));
-    return raw;
+    return images_.Add(resourceId, count);
 }
 
 void PaintManager::ClearImgResInfo() {
-    std::lock_guard guard(imageLock_);
-    images_.clear();
-    resourceImages_.clear();
+    images_.Clear();
 }
 
 std::wstring PaintManager::AddTempFont(const wchar_t* face, const wchar_t* file) {
-    if (!face || !file) {
-        return {};
-    }
-    const std::wstring family = FontRegistry::AddFontFile(file);
-    if (family.empty()) {
-        return {};
-    }
-    std::lock_guard guard(fontLock_);
-    fonts_[face] = family;
-    return family;
+    return fonts_.Add(face, file);
 }
 
 std::wstring PaintManager::FindTempFont(const wchar_t* face) {
-    if (!face || !*face) {
-        return {};
-    }
-    {
-        std::lock_guard guard(fontLock_);
-        if (auto it = fonts_.find(face); it != fonts_.end()) {
-            return it->second;
-        }
-    }
-    const std::wstring family = FontRegistry::InstalledFamily(face);
-    std::lock_guard guard(fontLock_);
-    fonts_[face] = family; // an empty entry remembers that there is no such font
-    return family;
+    return fonts_.Find(face);
 }
 
 void PaintManager::ClearTempFont() {
-    std::lock_guard guard(fontLock_);
-    fonts_.clear();
+    fonts_.Clear();
 }
 
 // ---- geometry ----

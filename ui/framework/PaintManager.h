@@ -1,44 +1,53 @@
 #pragma once
 
-// The control host of one window: its top-level control lists, how window messages become control
-// input (routing, hover, capture, focus, keys), painting into one back buffer per paint, the image
-// cache, private fonts, the message-box overlay, the caret, control timers and the animation tick.
+// The control host of one window: it owns the top-level control lists, turns window messages into
+// control input and repaint requests into invalidated rectangles, and keeps the documented interface
+// of the window's drawing side. Each job is a collaborator of its own:
+//   MouseRouter     mouse routing, hover, press, capture, tracking, wheel, window drag
+//   KeyboardFocus   the focus control, keys and Tab navigation
+//   WindowPainter   background, composition in the kept back buffer, layered alpha, presenting
+//   ImageCache      skin images, PrivateFonts the private fonts
+//   MessageOverlay  the message box and progress overlay, TextCaret the caret
+//   ControlTimers   the controls' window timers, AnimationTicker the animation tick
 
+#include "ui/framework/AnimationTicker.h"
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/ControlList.h"
+#include "ui/framework/ControlTimers.h"
 #include "ui/framework/Gdi.h"
+#include "ui/framework/ImageCache.h"
 #include "ui/framework/ImgResInfo.h"
+#include "ui/framework/KeyboardFocus.h"
 #include "ui/framework/MObject.h"
+#include "ui/framework/MessageOverlay.h"
+#include "ui/framework/MouseRouter.h"
+#include "ui/framework/PrivateFonts.h"
+#include "ui/framework/TextCaret.h"
 #include "ui/framework/WinTypes.h"
+#include "ui/framework/WindowPainter.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace vellum {
 
-class AnimationTimer;
 class MControl;
 class MWindow;
 class ToolTipWindow;
 
-// Background image modes: 0 at its own size at (0, 0), 1 as a frame over the client area.
-enum enumBackMode { kBackModeNormal = 0, kBackModeFrame = 1 };
-enum MsgLevel { kMsgInfo = 0, kMsgWarning = 1, kMsgError = 2 };
-
 class PaintManager {
 public:
     // Window timer ids of the overlay and the caret.
-    static constexpr UINT kTimerMessageHold = 66;
-    static constexpr UINT kTimerMessageFade = 88;
-    static constexpr UINT kTimerProgress = 99;
-    static constexpr UINT kTimerCaret = 6553;
+    static constexpr UINT kTimerMessageHold = MessageOverlay::kTimerHold;
+    static constexpr UINT kTimerMessageFade = MessageOverlay::kTimerFade;
+    static constexpr UINT kTimerProgress = MessageOverlay::kTimerProgress;
+    static constexpr UINT kTimerCaret = TextCaret::kTimerBlink;
     // Control timers take window timer ids from here on, kept apart from the ids above.
-    static constexpr UINT kControlTimerBase = 0x10000;
-    static constexpr COLORREF kDefaultBackColor = 0x00130D09;
-    static constexpr COLORREF kDefaultBorderColor = 0x00FDA810;
+    static constexpr UINT kControlTimerBase = ControlTimers::kIdBase;
+    static constexpr COLORREF kDefaultBackColor = WindowPainter::kDefaultBackColor;
+    static constexpr COLORREF kDefaultBorderColor = WindowPainter::kDefaultBorderColor;
 
     // `owner` is what top-level controls see as their parent (the dialog's MObject side).
     explicit PaintManager(MObject* owner = nullptr);
@@ -79,11 +88,11 @@ public:
     std::vector<MControl*> GetAreas();
 
     // Input state.
-    MControl* GetFocusControl() const { return focus_; }
+    MControl* GetFocusControl() const { return focus_.Get(); }
     void SetFocusControl(MControl* control);
-    MControl* GetHoverControl() const { return hover_; }
-    void SetWindowDrag(int on) { windowDrag_ = on; }
-    int GetWindowDrag() const { return windowDrag_; }
+    MControl* GetHoverControl() const { return mouse_.Hover(); }
+    void SetWindowDrag(int on) { mouse_.SetWindowDrag(on); }
+    int GetWindowDrag() const { return mouse_.GetWindowDrag(); }
     void SetWindowMaxSize(CSize size) { maxSize_ = size; }
     CSize GetWindowManSize() const { return maxSize_; }
     void SetWindowMixSize(CSize size) { minSize_ = size; }
@@ -95,6 +104,8 @@ public:
     // Tooltip.
     void SetTooltip(const std::wstring& text, CRect rect);
     void ClearTooltip();
+    // Hides a shown tooltip and forgets its owner (the pointer moved off it).
+    void HideTooltip();
     unsigned GetTooltipOwner() const { return tooltipOwner_; }
     void SetTooltipOwner(unsigned id) { tooltipOwner_ = id; }
     ToolTipWindow* GetToolTipWnd() const { return tooltip_.get(); }
@@ -106,13 +117,13 @@ public:
 
     // Painting settings.
     void SetBackColor(COLORREF background, COLORREF border);
-    COLORREF GetBackColor() const { return backColor_; }
-    COLORREF GetBorderColor() const { return borderColor_; }
+    COLORREF GetBackColor() const { return painter_.GetBackColor(); }
+    COLORREF GetBorderColor() const { return painter_.GetBorderColor(); }
     int LoadBKImage(const std::wstring& file);
     int LoadBKImage(unsigned resourceId, const std::wstring& type);
     void SetBackMode(enumBackMode mode, int corner);
     void SetLayeredWindow(int layered);
-    int IsLayered() const { return layered_; }
+    int IsLayered() const { return painter_.IsLayered(); }
     void SetScrollResID(unsigned vertical, unsigned horizontal) {
         scrollV_ = vertical;
         scrollH_ = horizontal;
@@ -131,9 +142,9 @@ public:
     // Message box overlay.
     void SetMessage(const std::wstring& text, CRect rect, MsgLevel level);
     void SetProgress(int percent, const std::wstring& text, CRect rect);
-    int GetMessageOpacity() const { return msgOpacity_; }
-    int GetProgressShown() const { return progressShown_; }
-    CRect GetMessageRect() const { return msgRect_; }
+    int GetMessageOpacity() const { return overlay_.Opacity(); }
+    int GetProgressShown() const { return overlay_.ProgressShown(); }
+    CRect GetMessageRect() const { return overlay_.Rect(); }
 
     // Image cache: loads from the skin folder once per file; null when it cannot be loaded (then
     // nothing is cached and a later call tries again).
@@ -166,9 +177,9 @@ public:
     void CreateCaret(int width, int height);
     void ShowCaret(int show);
     void SetCaretPos(MControl* owner, int x, int y);
-    MControl* GetCurrentCaretObject() const { return caretOwner_; }
+    MControl* GetCurrentCaretObject() const { return caret_.Owner(); }
     void DrawCaret(HDC hdc, CRect clip);
-    int IsCaretVisible() const { return caretVisible_; }
+    int IsCaretVisible() const { return caret_.IsVisible(); }
 
     // Window geometry.
     CRect GetClientRect() const;
@@ -179,20 +190,7 @@ public:
 
 private:
     MControl* Attach(std::unique_ptr<MControl> control, unsigned list);
-    void OnMouseMove(WPARAM keys, CPoint pt);
-    void OnMouseLeave();
-    void OnButtonDown(bool left, WPARAM keys, CPoint pt);
-    void OnButtonUp(bool left, WPARAM keys, CPoint pt);
-    void OnDoubleClick(bool left, WPARAM keys, CPoint pt);
-    void OnMouseWheel(WPARAM wParam, LPARAM lParam);
-    void OnDeactivate();
-    int OnKeyDown(UINT vk);
     int OnTimer(UINT id);
-    bool MoveFocus(bool forward);
-    void DrawBackground(cairo_t* cr, const CRect& client);
-    void DrawOverlay(cairo_t* cr);
-    void FixLayeredAlpha(cairo_surface_t* surface, const CRect& area);
-    void StartFade();
 
     MObject* owner_ = nullptr;
     HWND hwnd_ = 0;
@@ -202,62 +200,27 @@ private:
     ControlList areas_;
     ControlList controls_;
 
-    std::atomic<MControl*> hover_ = nullptr;
-    std::atomic<MControl*> focus_ = nullptr;
-    bool pressed_ = false;
-    bool captured_ = false;
-    bool tracking_ = false;
-    std::atomic<int> windowDrag_ = 1;
-    std::atomic<int> layered_ = 0;
+    KeyboardFocus focus_{*this, controls_};
+    MouseRouter mouse_{*this, controls_, focus_};
     CSize minSize_;
     CSize maxSize_;
     CRect caption_;
     std::unique_ptr<ToolTipWindow> tooltip_;
     std::atomic<unsigned> tooltipOwner_ = 0;
 
-    std::atomic<COLORREF> backColor_ = kDefaultBackColor;
-    std::atomic<COLORREF> borderColor_ = kDefaultBorderColor;
-    std::unique_ptr<Image> bkImage_;
-    enumBackMode backMode_ = kBackModeNormal;
-    int backCorner_ = 4;
     unsigned scrollV_ = 0;
     unsigned scrollH_ = 0;
-    ARGB enabledColor_ = 0xFFFFFFFF;
+    ARGB enabledColor_{0xFFFFFFFF};
 
-    std::mutex msgLock_;
-    std::wstring msgText_;
-    MsgLevel msgLevel_ = kMsgInfo;
-    std::atomic<int> msgOpacity_ = 0;
-    std::atomic<int> progressShown_ = 0;
-    int progressTarget_ = 0;
-    CRect msgRect_;
+    MessageOverlay overlay_{*this};
+    TextCaret caret_{*this};
+    WindowPainter painter_{*this, areas_, controls_, caret_, overlay_};
 
-    CRect caretRect_;
-    std::atomic<int> caretVisible_ = 0;
-    int caretShown_ = 0;
-    std::atomic<MControl*> caretOwner_ = nullptr;
+    ImageCache images_;
+    PrivateFonts fonts_;
 
-    std::mutex imageLock_;
-    std::map<std::wstring, std::unique_ptr<ImgResInfo>> images_;
-    std::map<unsigned, std::unique_ptr<ImgResInfo>> resourceImages_;
-
-    std::mutex fontLock_;
-    std::map<std::wstring, std::wstring> fonts_;
-
-    std::mutex animationLock_;
-    std::vector<MControl*> animated_;
-    std::map<unsigned, std::unique_ptr<AnimationTimer>> animationTimers_;
-    unsigned nextAnimationId_ = 1;
-
-    struct ControlTimer {
-        unsigned key = 0;
-        UINT timerId = 0;
-        bool running = true;
-        MControl* control = nullptr;
-    };
-    std::mutex timerLock_;
-    std::vector<ControlTimer> timers_;
-    unsigned timerCounter_ = 0;
+    AnimationTicker animation_;
+    ControlTimers controlTimers_{*this};
 };
 
 } // namespace vellum

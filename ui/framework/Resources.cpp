@@ -17,7 +17,8 @@ std::unique_ptr<Image> ScrollStrip(bool vertical) {
     if (!image) {
         return nullptr;
     }
-    cairo_t* cr = cairo_create(image->Surface());
+    const CairoContext context = MakeCairoContext(image->Surface());
+    cairo_t* cr = context.get();
     const double alphas[4] = {0.55, 0.75, 0.95, 0.25};
     for (int i = 0; i < 4; ++i) {
         const double x = i * sliceW + 0.5;
@@ -33,7 +34,6 @@ std::unique_ptr<Image> ScrollStrip(bool vertical) {
         cairo_set_source_rgba(cr, 0.63, 0.66, 0.72, alphas[i]);
         cairo_fill(cr);
     }
-    cairo_destroy(cr);
     cairo_surface_flush(image->Surface());
     return image;
 }

@@ -65,20 +65,21 @@ void ToolTipWindow::Paint() {
     if (area.IsRectEmpty() || client.IsRectEmpty()) {
         return;
     }
-    cairo_surface_t* surface = MRender::CreateARGB32Bitmap(client.Width(), client.Height(), nullptr);
+    const CairoSurface surface = MRender::CreateARGB32Bitmap(client.Width(), client.Height(), nullptr);
     if (!surface) {
         return;
     }
-    cairo_t* cr = cairo_create(surface);
-    MRender::FillSolidRect(cr, client, 0x00FFFFFF);
-    MRender::DrawRectangle(cr, client, 0x00767676, 1);
-    CRect textRect = client;
-    textRect.DeflateRect(4, 3);
-    MRender::DrawTextW(cr, textRect, text_, 0xFF000000, TipStyle(), kAlignLeft, kVAlignTop, true);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    Present(hwnd_, surface, client);
-    cairo_surface_destroy(surface);
+    {
+        const CairoContext context = MakeCairoContext(surface.get());
+        cairo_t* cr = context.get();
+        MRender::FillSolidRect(cr, client, COLORREF(0x00FFFFFF));
+        MRender::DrawRectangle(cr, client, COLORREF(0x00767676), 1);
+        CRect textRect = client;
+        textRect.DeflateRect(4, 3);
+        MRender::DrawTextW(cr, textRect, text_, ARGB(0xFF000000), TipStyle(), kAlignLeft, kVAlignTop, true);
+    }
+    cairo_surface_flush(surface.get());
+    Present(hwnd_, surface.get(), client);
 }
 
 LRESULT ToolTipWindow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 // numbers, virtual-key codes, styles and result codes. The numbers are the well-known desktop values so
 // that code, stored data and messages from other processes keep their meaning.
 
+#include "ui/framework/Colors.h"
 #include "ui/framework/Geometry.h"
 
 #include <cstdint>
@@ -17,30 +18,6 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT = unsigned;
 using DWORD = std::uint32_t;
-// Colour as 0x00BBGGRR.
-using COLORREF = std::uint32_t;
-// Colour as 0xAARRGGBB.
-using ARGB = std::uint32_t;
-
-constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b) {
-    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
-}
-constexpr unsigned GetRValue(COLORREF c) {
-    return c & 0xFF;
-}
-constexpr unsigned GetGValue(COLORREF c) {
-    return (c >> 8) & 0xFF;
-}
-constexpr unsigned GetBValue(COLORREF c) {
-    return (c >> 16) & 0xFF;
-}
-constexpr ARGB MakeARGB(unsigned a, unsigned r, unsigned g, unsigned b) {
-    return ((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
-}
-// A COLORREF with the given alpha as ARGB.
-constexpr ARGB ColorRefToARGB(COLORREF c, unsigned alpha = 255) {
-    return MakeARGB(alpha, GetRValue(c), GetGValue(c), GetBValue(c));
-}
 
 constexpr WPARAM LOWORD(std::uintptr_t v) {
     return v & 0xFFFF;

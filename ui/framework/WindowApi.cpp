@@ -471,11 +471,15 @@ int DispatchPendingMessages() {
 }
 
 UINT SetTimer(HWND hwnd, UINT id, unsigned elapseMs) {
+    // 0 is the answer for "no timer started", so it cannot also be a timer's id.
+    if (id == 0) {
+        return 0;
+    }
     const WindowRecord r = Table().Copy(hwnd);
     if (!r.queue || !r.queue->SetTimer(hwnd, id, elapseMs)) {
         return 0;
     }
-    return id == 0 ? 1 : id;
+    return id;
 }
 
 bool KillTimer(HWND hwnd, UINT id) {

@@ -76,6 +76,8 @@ LRESULT DispatchMessage(const MSG& msg);
 // Runs everything that is ready on this thread's queue without waiting; returns how many messages ran.
 int DispatchPendingMessages();
 
+// Starts (or restarts) the window's timer `id`; returns `id`, or 0 when no timer was started (id 0 is
+// refused).
 UINT SetTimer(HWND hwnd, UINT id, unsigned elapseMs);
 bool KillTimer(HWND hwnd, UINT id);
 
