@@ -56,9 +56,10 @@ TEST(KernelPath, UhidVendorDeviceIsListedAndDrivenThroughHidapi) {
     EXPECT_EQ(found->usagePage, 0xFF01);
     EXPECT_EQ(found->usage, 1);
     EXPECT_EQ(found->productString, L"KW probe");
-    // A device without a USB parent has no interface number, so the path has no "&MI_" part.
-    EXPECT_EQ(found->interfaceNumber, -1);
-    EXPECT_EQ(found->path, "HID\\VID_1209&PID_00F0\\" + node);
+    // A device without a USB parent takes its interface number from its physical address
+    // ("kwvm-probe/input2"), as a USB keyboard's interface would give it.
+    EXPECT_EQ(found->interfaceNumber, 2);
+    EXPECT_EQ(found->path, "HID\\VID_1209&PID_00F0&MI_02\\" + node);
 
     auto handle = backend.Open(found->path);
     ASSERT_TRUE(handle);
