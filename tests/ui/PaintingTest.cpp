@@ -166,6 +166,8 @@ TEST_F(Painting, MissingImagesAreNotCachedAndALaterCallRetries) {
     EXPECT_EQ(info->sliceWidth, 5);
     EXPECT_EQ(info->height, 3);
     EXPECT_EQ(pm.AddImgResInfo(L"btn_late.png", 4), info);
+    WriteStrip(Manager::GetSkinFolder() / std::filesystem::path(u8"按钮.png"), {ARGB(0xFFFF0000)}, 5, 3);
+    EXPECT_NE(pm.AddImgResInfo(L"按钮.png", 1), nullptr);
     EXPECT_NE(pm.AddImgResInfo(102, L"PNG", 4), nullptr);
     EXPECT_EQ(pm.AddImgResInfo(999, L"PNG", 4), nullptr);
 }
@@ -180,7 +182,9 @@ TEST_F(Painting, SkinFileNamesAreNormalised) {
     const Case cases[] = {{L"btn.png", skin / "btn.png"},
                           {L"icon\\tab_home.png", skin / "icon/tab_home.png"},
                           {L"icon//icon_pc.png", skin / "icon/icon_pc.png"},
-                          {L"/abs/x.png", "/abs/x.png"}};
+                          {L"/abs/x.png", "/abs/x.png"},
+                          // Names outside ASCII become UTF-8 file names, whatever the locale.
+                          {L"图标\\按钮™.png", skin / std::filesystem::path(u8"图标/按钮™.png")}};
     for (const Case& c : cases) {
         EXPECT_EQ(Manager::ResolveSkinFile(c.file), c.expected) << ToUtf8(c.file);
     }

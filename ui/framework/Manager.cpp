@@ -1,5 +1,7 @@
 #include "ui/framework/Manager.h"
 
+#include "base/TextConvert.h"
+
 #include "ui/framework/InputEvents.h"
 #include "ui/framework/MWindow.h"
 #include "ui/framework/WindowApi.h"
@@ -110,7 +112,7 @@ std::filesystem::path Manager::GetProgramFolder() {
 }
 
 std::filesystem::path Manager::GetSkinFolder() {
-    return GetProgramFolder() / "skins" / GetTheme();
+    return GetProgramFolder() / "skins" / kw::PathFromWide(GetTheme());
 }
 
 std::filesystem::path Manager::ResolveSkinFile(const std::wstring& file) {
@@ -125,7 +127,7 @@ std::filesystem::path Manager::ResolveSkinFile(const std::wstring& file) {
         }
         normal.push_back(c);
     }
-    std::filesystem::path path(normal);
+    const std::filesystem::path path = kw::PathFromWide(normal);
     if (path.is_absolute()) {
         return path;
     }

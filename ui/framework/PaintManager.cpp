@@ -1,5 +1,7 @@
 #include "ui/framework/PaintManager.h"
 
+#include "base/TextConvert.h"
+
 #include "ui/framework/ControlFactory.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MRender.h"
@@ -29,10 +31,10 @@ void PaintManager::Init(HWND hwnd, MWindow* window) {
     std::error_code ec;
     if (std::filesystem::exists(fontFolder / "SourceHanSansCN-Regular.otf", ec)) {
         AddTempFont(L"SourceHanSansCN-Regular",
-                    (fontFolder / "SourceHanSansCN-Regular.otf").wstring().c_str());
+                    kw::WideFromPath(fontFolder / "SourceHanSansCN-Regular.otf").c_str());
     }
     if (std::filesystem::exists(fontFolder / "Arial.ttf", ec)) {
-        AddTempFont(L"Arial", (fontFolder / "Arial.ttf").wstring().c_str());
+        AddTempFont(L"Arial", kw::WideFromPath(fontFolder / "Arial.ttf").c_str());
     }
     initialized_ = true;
     scrollV_ = 102;
