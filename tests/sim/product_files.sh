@@ -61,7 +61,9 @@ names)
     expect 0 "^$XDG_DATA_HOME/键盘工具™ Files/db/键盘-104 三模_data_v1.db$" "$cli" --product-dir "$product" store
     expect 0 "" test -f "$XDG_DATA_HOME/键盘工具™ Files/db/键盘-104 三模_data_v1.db"
     expect 0 "" "$cli" --product-dir "$product" --simulate download
-    expect 0 "" "$cli" --product-dir "$product" --simulate light modes
+    # The texts come from the copy's language files, not from those beside the program.
+    sed -i 's/^1001=Static$/1001=静态光/' "$product/language/1033.lan"
+    expect 0 "^  1  静态光" "$cli" --product-dir "$product" --simulate light modes
     expect 0 "" "$cli" --product-dir "$product" --simulate light set 1
     expect 0 "" "$cli" --product-dir "$product" --simulate light keys Esc=ff0000
     expect 0 "device type 201 (键盘-104 三模): connected" "$cli" --product-dir "$product" \

@@ -7,6 +7,7 @@
 #include "ui/framework/Manager.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace kw::cli {
 
@@ -73,6 +74,10 @@ bool CliContext::ParseOptions(std::vector<std::string>& args) {
 }
 
 int CliContext::LoadProduct() {
+    if (!options_.productDir.empty()) {
+        // Everything read from the product folder, language texts included, comes from this one.
+        ::setenv("KEYWRIGHT_PRODUCT_DIR", options_.productDir.c_str(), 1);
+    }
     const auto folder =
         options_.productDir.empty() ? ProgramFolder() : std::filesystem::path(options_.productDir);
     // Without a product name there is no data folder or store to work on.
