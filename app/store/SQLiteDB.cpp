@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kw {
 
@@ -60,10 +62,27 @@ bool SQLiteDB::Configure(const std::string& key) {
 #endif
     }
     sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
-    // The first statement that reads the file: a file that is not a database fails here.
+    // The first statement that reads the file: a file that is not a database fails here. Turning
+    // a new file to a write-ahead log needs it to itself, and SQLite answers "busy" at once,
+    // without waiting, while another program is creating or converting the same file; such an
+    // answer is retried for as long as a busy write would wait.
     SQLiteStatement journal;
-    if (Prepare(journal, "PRAGMA journal_mode = WAL;") != SQLITE_OK || journal.Step() != SQLITE_ROW) {
-        return false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        if (Prepare(journal, "PRAGMA journal_mode = WAL;") != SQLITE_OK) {
+            return false;
+        }
+        const int step = journal.Step();
+        if (step == SQLITE_ROW) {
+            break;
+        }
+        const int primary = step & 0xFF;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return false;
+        }
+        journal.Finalize();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const char* mode = journal.ColumnText(0);
     const bool wal = mode && std::strcmp(mode, "wal") == 0;
