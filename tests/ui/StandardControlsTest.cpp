@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
@@ -78,6 +79,7 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"MPicture", [](MControl* c) { return dynamic_cast<MPicture*>(c) != nullptr; }, L"FSControl"},
         {L"MProgress", [](MControl* c) { return dynamic_cast<MProgress*>(c) != nullptr; }, L"FSControl"},
         {L"MSlider", [](MControl* c) { return dynamic_cast<MSlider*>(c) != nullptr; }, L"FSControl"},
+        {L"CPhotoFrame", [](MControl* c) { return dynamic_cast<CPhotoFrame*>(c) != nullptr; }, L"FSControl"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -522,7 +524,7 @@ TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {
     EXPECT_EQ(progress.GetProgress(), 40);
 }
 
-TEST_F(Controls, TextWrapsWhenMultiLineAndPicturesDrawByTheirShowMode) {
+TEST_F(Controls, TextWrapsWhenMultiLineAndPicturesDrawByTheirShowModeOrFrame) {
     auto* text =
         dialog.CreateControl<MText>(40, CRect(10, 10, 90, 200), L"one two three four five six seven");
     const int oneLine = text->GetVirtualHeight();
@@ -540,6 +542,21 @@ TEST_F(Controls, TextWrapsWhenMultiLineAndPicturesDrawByTheirShowMode) {
     EXPECT_EQ(picture->SetShowMode(kShowTiled), 0);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 105, 15), 0xFF00FF00u);
+
+    // A photo frame lays its frame over the stretched picture and clicks like a button.
+    WriteStrip(Manager::GetSkinFolder() / "frame.png", {ARGB(0xFF0000FF)}, 10, 10);
+    auto* photo = dialog.CreateControl<CPhotoFrame>(42, CRect(200, 10, 260, 70));
+    ASSERT_EQ(photo->SetImage(L"pic.png", 1), 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 230, 40), 0xFF00FF00u);
+    ASSERT_EQ(photo->SetPhotoFrame(L"frame.png"), 1);
+    EXPECT_EQ(photo->SetPhotoFrame(L"missing.png"), 0);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 230, 40), 0xFF0000FFu);
+    Click(hwnd, CPoint(230, 40));
+    DispatchPendingMessages();
+    ASSERT_EQ(Codes(42).size(), 2u);
+    EXPECT_EQ(Codes(42)[1].code, kNotifyClick);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
@@ -54,7 +55,7 @@ const Entry kEntries[] = {
     {L"CArea", kBoth, MakeArea},
     {L"MText", kBoth, MakeText<MText>},
     {L"MPicture", kBoth, MakeShown<MPicture>},
-    {L"CPhotoFrame", kBoth, nullptr},
+    {L"CPhotoFrame", kBoth, MakeShown<CPhotoFrame>},
     {L"CSliderPicture", kBoth, nullptr},
     {L"CGifPicture", kBoth, nullptr},
     {L"MProgress", kBoth, MakeShown<MProgress>},
