@@ -105,6 +105,7 @@ TEST_F(Controls, ButtonShowsTheSliceOfEachStateAndNotifiesOnClick) {
     Strip("btn_states.png", 4);
     auto* button = dialog.CreateControl<MButton>(7, CRect(20, 20, 120, 60), L"");
     ASSERT_EQ(button->SetImage(L"btn_states.png", 4), 1);
+    EXPECT_EQ(button->SetIconImage(L"missing_icon.png", 4), 0);
     const CPoint inside(70, 40);
     const CPoint outside(300, 200);
     auto shown = [&] {
@@ -493,6 +494,27 @@ TEST_F(Controls, ScrollBarPagesStepsAndReportsItsPosition) {
     DispatchPendingMessages();
     EXPECT_EQ(bar->IsChangeing(), 0);
     EXPECT_EQ(bar->GetScrollCurrentPos(), 500);
+}
+
+TEST_F(Controls, DraggingAPanelsBarScrollsItsContent) {
+    auto* panel = dialog.CreateControl<MPanel>(70, CRect(0, 0, 200, 100));
+    panel->SetVirtualHeight(400);
+    CScrollVertical* bar = panel->GetScrollVertical();
+    ASSERT_TRUE(bar->IsVisible());
+    // 100 pixels of track, 50 of thumb: 25 pixels of travel are half the range.
+    ASSERT_EQ(bar->ThumbRect(), CRect(193, 0, 200, 50));
+    DeliverPointerMove(hwnd, CPoint(196, 10));
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, true, CPoint(196, 10));
+    DispatchPendingMessages();
+    DeliverPointerMove(hwnd, CPoint(196, 35));
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, CPoint(196, 35));
+    DispatchPendingMessages();
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 200);
+    EXPECT_EQ(panel->GetScrollOffset(), CPoint(0, 150));
+    ASSERT_FALSE(Codes(1).empty());
+    EXPECT_EQ(Codes(1).back().code, kNotifyScroll);
 }
 
 TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {
