@@ -496,6 +496,45 @@ TEST_F(Controls, ScrollBarPagesStepsAndReportsItsPosition) {
     EXPECT_EQ(bar->GetScrollCurrentPos(), 500);
 }
 
+TEST_F(Controls, ScrollBarDrawsTrackAndThumbInThreePiecesFromTheSkinStrip) {
+    // Slices 8 x 30: 0 the track (grey), 1 the hovered thumb (yellow), 2 the thumb with red ends of
+    // 6 pixels around a green middle, 3 unused.
+    const CairoSurface strip = MakeImageSurface(CAIRO_FORMAT_ARGB32, 32, 30);
+    {
+        CairoContext context = MakeCairoContext(strip.get());
+        MRender::DrawColor(context.get(), CRect(0, 0, 8, 30), ARGB(0xFF808080));
+        MRender::DrawColor(context.get(), CRect(8, 0, 16, 30), ARGB(0xFFFFFF00));
+        MRender::DrawColor(context.get(), CRect(16, 0, 24, 6), ARGB(0xFFFF0000));
+        MRender::DrawColor(context.get(), CRect(16, 6, 24, 24), ARGB(0xFF00FF00));
+        MRender::DrawColor(context.get(), CRect(16, 24, 24, 30), ARGB(0xFFFF0000));
+    }
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    ASSERT_EQ(
+        cairo_surface_write_to_png(strip.get(), (Manager::GetSkinFolder() / "img_scroll_v.png").c_str()),
+        CAIRO_STATUS_SUCCESS);
+    auto* bar = dialog.CreateControl<CScrollVertical>(1, CRect(380, 0, 388, 300), 1);
+    bar->SetScrollInfo(1000, 0, 0, 10);
+    ASSERT_EQ(bar->ThumbRect(), CRect(380, 0, 388, 100));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 2), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 10), 0xFF00FF00u); // the ends keep their 6 pixels
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 50), 0xFF00FF00u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 90), 0xFF00FF00u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 97), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 200), 0xFF808080u);
+    DeliverPointerMove(hwnd, CPoint(384, 50));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 50), 0xFFFFFF00u);
+    // Without a thumb the bar draws nothing.
+    bar->SetScrollSize(2000, 10);
+    bar->UpdateControl(1, 0);
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_NE(screen->Pixel(hwnd, 384, 200), 0xFF808080u);
+}
+
 TEST_F(Controls, DraggingAPanelsBarScrollsItsContent) {
     auto* panel = dialog.CreateControl<MPanel>(70, CRect(0, 0, 200, 100));
     panel->SetVirtualHeight(400);
