@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CGifPicture.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
@@ -79,6 +80,7 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"MPicture", [](MControl* c) { return dynamic_cast<MPicture*>(c) != nullptr; }, L"FSControl"},
         {L"MProgress", [](MControl* c) { return dynamic_cast<MProgress*>(c) != nullptr; }, L"FSControl"},
         {L"MSlider", [](MControl* c) { return dynamic_cast<MSlider*>(c) != nullptr; }, L"FSControl"},
+        {L"CGifPicture", [](MControl* c) { return dynamic_cast<CGifPicture*>(c) != nullptr; }, L"FSControl"},
         {L"CPhotoFrame", [](MControl* c) { return dynamic_cast<CPhotoFrame*>(c) != nullptr; }, L"FSControl"},
     };
     unsigned id = 100;
@@ -554,6 +556,53 @@ TEST_F(Controls, DraggingAPanelsBarScrollsItsContent) {
     EXPECT_EQ(panel->GetScrollOffset(), CPoint(0, 150));
     ASSERT_FALSE(Codes(1).empty());
     EXPECT_EQ(Codes(1).back().code, kNotifyScroll);
+}
+
+TEST_F(Controls, AnimatedPictureStepsEveryFifthTickOnlyWhileRunning) {
+    Strip("loading.png", 3, 10);
+    auto* picture = dialog.CreateControl<CGifPicture>(90, CRect(10, 10, 30, 30));
+    EXPECT_EQ(picture->SetRunState(1, 0), 0); // nothing to animate yet
+    ASSERT_EQ(picture->SetImage(L"loading.png", 3), 1);
+    EXPECT_EQ(picture->IsRunTimer(), 1);
+    auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            picture->OnTimer();
+        }
+    };
+    tick(20);
+    EXPECT_EQ(picture->GetFrame(), 0); // still until started
+    ASSERT_EQ(picture->SetRunState(1, 1), 1);
+    tick(4);
+    EXPECT_EQ(picture->GetFrame(), 1);
+    tick(1);
+    EXPECT_EQ(picture->GetFrame(), 2);
+    tick(5);
+    EXPECT_EQ(picture->GetFrame(), 0); // wraps
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), kSliceColors[0].Value());
+    tick(5);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), kSliceColors[1].Value());
+    picture->SetVisible(0);
+    tick(10);
+    EXPECT_EQ(picture->GetFrame(), 1); // a hidden picture stands still
+    picture->SetVisible(1);
+    picture->SetRunState(0, 2);
+    tick(10);
+    EXPECT_EQ(picture->GetFrame(), 2);
+
+    // Hover-driven: entering starts from frame 0, leaving stops at frame 0.
+    picture->SetMouseMoveActive(true);
+    DeliverPointerMove(hwnd, CPoint(20, 20));
+    DispatchPendingMessages();
+    EXPECT_EQ(picture->IsRunning(), 1);
+    EXPECT_EQ(picture->GetFrame(), 0);
+    tick(5);
+    EXPECT_EQ(picture->GetFrame(), 1);
+    DeliverPointerMove(hwnd, CPoint(200, 200));
+    DispatchPendingMessages();
+    EXPECT_EQ(picture->IsRunning(), 0);
+    EXPECT_EQ(picture->GetFrame(), 0);
 }
 
 TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {

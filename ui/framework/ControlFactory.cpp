@@ -2,6 +2,7 @@
 
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CGifPicture.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/MButton.h"
@@ -57,7 +58,7 @@ const Entry kEntries[] = {
     {L"MPicture", kBoth, MakeShown<MPicture>},
     {L"CPhotoFrame", kBoth, MakeShown<CPhotoFrame>},
     {L"CSliderPicture", kBoth, nullptr},
-    {L"CGifPicture", kBoth, nullptr},
+    {L"CGifPicture", kBoth, MakeShown<CGifPicture>},
     {L"MProgress", kBoth, MakeShown<MProgress>},
     {L"MSlider", kBoth, MakeShown<MSlider>},
     {L"MLevelCtrl", kBoth, nullptr},
