@@ -56,6 +56,7 @@ void Buttons(Builder& b, int y) {
         auto* button = b.Add<ShownButton>(CRect(x, y, x + 124, y + 32), titles[i]);
         button->SetFontWidth(13);
         button->SetTextColor(palette::kText);
+        button->SetImage(L"btn_apply.png", 4);
         if (i == 3) {
             button->SetEnabled(0);
         } else {
