@@ -2,10 +2,10 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/controls/CScrollVertical.h"
 #include "ui/framework/CArea.h"
 #include "ui/framework/ControlFactory.h"
 #include "ui/framework/MPanel.h"
-#include "ui/framework/MScroll.h"
 
 namespace vellum::test {
 namespace {
@@ -46,7 +46,7 @@ TEST(ControlFactory, UnknownUnbuiltAndMisplacedNamesCreateNothing) {
     MPanel panel(nullptr, 10, CRect(0, 0, 200, 200));
     const auto before = panel.GetControls().size();
     const wchar_t* panelNulls[] = {
-        L"", L"MPanel", L"CScrollVertical", L"carea", L"MButton", L"CComboBoxList", L"Nope"};
+        L"", L"MPanel", L"CScrollVertical", L"carea", L"CImageButton", L"CComboBoxList", L"Nope"};
     for (const wchar_t* name : panelNulls) {
         EXPECT_EQ(panel.CreateControl(name, 50, CRect(0, 0, 5, 5), L"", 1, 1), nullptr)
             << "name: " << ToUtf8(name);
@@ -375,26 +375,29 @@ TEST_F(ControlTree, WheelScrollsAPanelByItsStep) {
 }
 
 TEST(ScrollBar, ThumbAndDragFollowTheRangeEvenWhenItIsHuge) {
+    // A 100-pixel bar without end buttons: the thumb is 50 pixels long (100 - 50), so 50 pixels of
+    // travel cover the whole range.
     struct Case {
         int range;
         int position;
-        int thumbTop; // on a 100-pixel track
-        int dragBy;   // pixels the thumb is dragged from the top
-        int dragged;  // the position that drag gives
+        int thumbTop;
+        int dragBy;  // pixels the thumb is dragged from the top
+        int dragged; // the position that drag gives
     };
     const Case cases[] = {
-        {0, 0, 0, 50, 0},
-        {400, 200, 37, 75, 400},
-        {400, 400, 75, 30, 160},
-        {2'000'000'000, 2'000'000'000, 80, 80, 2'000'000'000},
-        {2'000'000'000, 1'000'000'000, 40, 40, 1'000'000'000},
+        {400, 200, 25, 25, 200},
+        {400, 400, 50, 30, 240},
+        {400, 0, 0, 80, 400},
+        {2'000'000'000, 2'000'000'000, 50, 80, 2'000'000'000},
+        {2'000'000'000, 1'000'000'000, 25, 25, 1'000'000'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
-        MScroll bar(nullptr, 1, CRect(0, 0, 10, 100), true, 1);
+        CScrollVertical bar(nullptr, 1, CRect(0, 0, 10, 100), 1);
         bar.SetRange(c.range);
         bar.SetPosition(c.position);
         EXPECT_EQ(bar.ThumbRect().top, c.thumbTop);
+        EXPECT_EQ(bar.ThumbRect().Height(), 50);
         bar.SetPosition(0);
         const CPoint grab(5, bar.ThumbRect().top + 5);
         ASSERT_EQ(bar.OnControlLButtonDown(0, grab), 1);

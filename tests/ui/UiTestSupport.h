@@ -13,6 +13,7 @@
 #include "ui/framework/OffscreenWindowSystem.h"
 #include "ui/framework/WindowApi.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -140,6 +141,23 @@ inline void Click(HWND hwnd, CPoint p) {
     DeliverPointerMove(hwnd, p);
     DeliverButton(hwnd, 1, true, p);
     DeliverButton(hwnd, 1, false, p);
+}
+
+// Writes a PNG whose `count` slices are filled with the given colours (ARGB).
+inline void WriteStrip(const std::filesystem::path& path, const std::vector<ARGB>& colors, int slice = 4,
+                       int height = 4) {
+    std::filesystem::create_directories(path.parent_path());
+    const CairoSurface sOwned =
+        MakeImageSurface(CAIRO_FORMAT_ARGB32, slice * static_cast<int>(colors.size()), height);
+    cairo_surface_t* s = sOwned.get();
+    CairoContext context = MakeCairoContext(s);
+    cairo_t* cr = context.get();
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        MRender::DrawColor(cr, CRect(static_cast<int>(i) * slice, 0, static_cast<int>(i + 1) * slice, height),
+                           colors[i]);
+    }
+    context.reset();
+    ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
 } // namespace vellum::test

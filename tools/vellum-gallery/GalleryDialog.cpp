@@ -13,6 +13,10 @@ namespace kw::gallery {
 using namespace vellum;
 
 void GalleryDialog::InitUI(CRect client) {
+    if (page) {
+        page->build(*this, client);
+        return;
+    }
     // Title bar and side areas.
     if (auto* bar = CreateArea<CArea>(1, CRect(1, 1, client.right - 1, 40))) {
         bar->SetColor(RGB(0x16, 0x20, 0x36));

@@ -6,8 +6,11 @@
 //                                       and ends
 //   vellum-gallery --screenshot FILE    writes what the screen shows of the window after its first
 //                                       frame as a PNG file and ends
+//   vellum-gallery --page NAME          shows one control family's page instead of the framework page
+//                                       (combines with the options above)
 
 #include "tools/vellum-gallery/GalleryDialog.h"
+#include "tools/vellum-gallery/GalleryPages.h"
 #include "ui/framework/CairoPtr.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/WindowApi.h"
@@ -65,13 +68,23 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     bool exitAfterFirstFrame = false;
     std::string screenshot;
+    const kw::gallery::GalleryPage* page = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exit-after-first-frame") == 0) {
             exitAfterFirstFrame = true;
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            page = kw::gallery::FindGalleryPage(argv[++i]);
+            if (!page) {
+                std::fprintf(stderr, "vellum-gallery: no page %s (pages: %s)\n", argv[i],
+                             kw::gallery::GalleryPageNames().c_str());
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: vellum-gallery [--exit-after-first-frame | --screenshot FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: vellum-gallery [--page NAME] [--exit-after-first-frame | --screenshot FILE]\n");
             return 2;
         }
     }
@@ -83,6 +96,7 @@ int main(int argc, char** argv) {
     vellum::WindowSystem::Install(std::move(x11));
 
     kw::gallery::GalleryDialog dialog;
+    dialog.page = page;
     if (exitAfterFirstFrame) {
         dialog.onFirstFrame = [&] {
             const double ms =
@@ -100,7 +114,7 @@ int main(int argc, char** argv) {
         };
     }
     if (!dialog.Create(0, L"VellumUI gallery", vellum::WS_POPUP | vellum::WS_MINIMIZEBOX, 0,
-                       vellum::CRect(0, 0, 640, 500))) {
+                       vellum::CRect(0, 0, page ? page->width : 640, page ? page->height : 500))) {
         std::fprintf(stderr, "vellum-gallery: cannot create the window\n");
         return 1;
     }

@@ -1,5 +1,15 @@
 #include "ui/framework/ControlFactory.h"
 
+#include "ui/controls/CCheckButton.h"
+#include "ui/controls/CColorButton.h"
+#include "ui/controls/CGifPicture.h"
+#include "ui/controls/CPhotoFrame.h"
+#include "ui/controls/CRadioButton.h"
+#include "ui/controls/MButton.h"
+#include "ui/controls/MPicture.h"
+#include "ui/controls/MProgress.h"
+#include "ui/controls/MSlider.h"
+#include "ui/controls/MText.h"
 #include "ui/framework/CArea.h"
 
 #include <cwchar>
@@ -20,30 +30,71 @@ std::unique_ptr<MControl> MakeArea(MObject* parent, unsigned id, CRect rect, con
     return std::make_unique<CArea>(parent, id, rect, a, 1);
 }
 
+// The text, then visibility.
+template <class T>
+std::unique_ptr<MControl> MakeText(MObject* parent, unsigned id, CRect rect, const wchar_t* text, int a,
+                                   int) {
+    return std::make_unique<T>(parent, id, rect, text, a);
+}
+
+// Visibility and enabling.
+template <class T>
+std::unique_ptr<MControl> MakeShown(MObject* parent, unsigned id, CRect rect, const wchar_t*, int a, int b) {
+    return std::make_unique<T>(parent, id, rect, a, b);
+}
+
+// The title, visibility and enabling.
+template <class T>
+std::unique_ptr<MControl> MakeTitled(MObject* parent, unsigned id, CRect rect, const wchar_t* text, int a,
+                                     int b) {
+    return std::make_unique<T>(parent, id, rect, text, a, b);
+}
+
 // Every name the factories know, with where it may be created. Controls of the standard family,
 // the pickers, lists and indicators register their constructors here as they join the library.
 const Entry kEntries[] = {
-    {L"CArea", kBoth, MakeArea},          {L"MText", kBoth, nullptr},
-    {L"MPicture", kBoth, nullptr},        {L"CPhotoFrame", kBoth, nullptr},
-    {L"CSliderPicture", kBoth, nullptr},  {L"CGifPicture", kBoth, nullptr},
-    {L"MProgress", kBoth, nullptr},       {L"MSlider", kBoth, nullptr},
-    {L"MLevelCtrl", kBoth, nullptr},      {L"MButton", kBoth, nullptr},
-    {L"CImageButton", kBoth, nullptr},    {L"CTextButton", kBoth, nullptr},
-    {L"CCheckButton", kBoth, nullptr},    {L"CRadioButton", kBoth, nullptr},
-    {L"CIconButton", kBoth, nullptr},     {L"CTimerButton", kBoth, nullptr},
-    {L"CHelpButton", kBoth, nullptr},     {L"MEdit", kBoth, nullptr},
-    {L"MRichEdit", kBoth, nullptr},       {L"MEditEx", kBoth, nullptr},
-    {L"CColorButton", kBoth, nullptr},    {L"MSpinButton", kBoth, nullptr},
-    {L"CSpinButton", kBoth, nullptr},     {L"CSwitchButton", kBoth, nullptr},
-    {L"MComboBox", kBoth, nullptr},       {L"MTabCtrl", kBoth, nullptr},
-    {L"MTabLayout", kBoth, nullptr},      {L"MListBox", kBoth, nullptr},
-    {L"MPalette", kBoth, nullptr},        {L"CColorPalette", kBoth, nullptr},
-    {L"CColorSelect", kBoth, nullptr},    {L"KeyboardCtrl", kBoth, nullptr},
-    {L"KeyFuncControl", kPanel, nullptr}, {L"DListBox", kPanel, nullptr},
-    {L"CRecordList", kPanel, nullptr},    {L"CirclePalette", kBoth, nullptr},
-    {L"CDeviceCtrl", kBoth, nullptr},     {L"MenuItem", kBoth, nullptr},
-    {L"UpgradeButton", kPanel, nullptr},  {L"DownloadButton", kPanel, nullptr},
-    {L"CComboBoxList", kWindow, nullptr}, {L"BatteryCtrl", kWindow, nullptr},
+    {L"CArea", kBoth, MakeArea},
+    {L"MText", kBoth, MakeText<MText>},
+    {L"MPicture", kBoth, MakeShown<MPicture>},
+    {L"CPhotoFrame", kBoth, MakeShown<CPhotoFrame>},
+    {L"CSliderPicture", kBoth, nullptr},
+    {L"CGifPicture", kBoth, MakeShown<CGifPicture>},
+    {L"MProgress", kBoth, MakeShown<MProgress>},
+    {L"MSlider", kBoth, MakeShown<MSlider>},
+    {L"MLevelCtrl", kBoth, nullptr},
+    {L"MButton", kBoth, MakeTitled<MButton>},
+    {L"CImageButton", kBoth, nullptr},
+    {L"CTextButton", kBoth, nullptr},
+    {L"CCheckButton", kBoth, MakeTitled<CCheckButton>},
+    {L"CRadioButton", kBoth, MakeTitled<CRadioButton>},
+    {L"CIconButton", kBoth, nullptr},
+    {L"CTimerButton", kBoth, nullptr},
+    {L"CHelpButton", kBoth, nullptr},
+    {L"MEdit", kBoth, nullptr},
+    {L"MRichEdit", kBoth, nullptr},
+    {L"MEditEx", kBoth, nullptr},
+    {L"CColorButton", kBoth, MakeShown<CColorButton>},
+    {L"MSpinButton", kBoth, nullptr},
+    {L"CSpinButton", kBoth, nullptr},
+    {L"CSwitchButton", kBoth, nullptr},
+    {L"MComboBox", kBoth, nullptr},
+    {L"MTabCtrl", kBoth, nullptr},
+    {L"MTabLayout", kBoth, nullptr},
+    {L"MListBox", kBoth, nullptr},
+    {L"MPalette", kBoth, nullptr},
+    {L"CColorPalette", kBoth, nullptr},
+    {L"CColorSelect", kBoth, nullptr},
+    {L"KeyboardCtrl", kBoth, nullptr},
+    {L"KeyFuncControl", kPanel, nullptr},
+    {L"DListBox", kPanel, nullptr},
+    {L"CRecordList", kPanel, nullptr},
+    {L"CirclePalette", kBoth, nullptr},
+    {L"CDeviceCtrl", kBoth, nullptr},
+    {L"MenuItem", kBoth, nullptr},
+    {L"UpgradeButton", kPanel, nullptr},
+    {L"DownloadButton", kPanel, nullptr},
+    {L"CComboBoxList", kWindow, nullptr},
+    {L"BatteryCtrl", kWindow, nullptr},
 };
 
 const Entry* Find(const wchar_t* className, unsigned where) {

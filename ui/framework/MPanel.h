@@ -4,8 +4,9 @@
 // children with ids 1 (vertical) and 2 (horizontal); they get mouse points as they are, every other
 // child gets points in content coordinates (moved by the scroll offsets).
 
+#include "ui/controls/CScrollHorizontal.h"
+#include "ui/controls/CScrollVertical.h"
 #include "ui/framework/MControlFont.h"
-#include "ui/framework/MScroll.h"
 
 namespace vellum {
 

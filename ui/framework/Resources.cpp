@@ -6,8 +6,8 @@ namespace vellum {
 
 namespace {
 
-// A scroll bar strip of 4 state slices (normal, hover, pressed, disabled): a rounded thumb of the
-// bar's thickness on a transparent track.
+// A scroll bar strip of 4 slices (the track, the hovered thumb, the thumb, the disabled thumb), each a
+// rounded bar of the bar's thickness at its own opacity.
 std::unique_ptr<Image> ScrollStrip(bool vertical) {
     constexpr int thickness = 7;
     constexpr int length = 28;
@@ -19,7 +19,8 @@ std::unique_ptr<Image> ScrollStrip(bool vertical) {
     }
     const CairoContext context = MakeCairoContext(image->Surface());
     cairo_t* cr = context.get();
-    const double alphas[4] = {0.55, 0.75, 0.95, 0.25};
+    // Slice 0 is the track, 1 the hovered thumb, 2 the thumb, 3 the disabled thumb.
+    const double alphas[4] = {0.10, 0.85, 0.55, 0.25};
     for (int i = 0; i < 4; ++i) {
         const double x = i * sliceW + 0.5;
         const double w = sliceW - 1.0;

@@ -1,0 +1,673 @@
+// The standard controls: buttons, check boxes, radio buttons, colour swatches, sliders, scroll bars,
+// progress bars, text and pictures, driven through injected input on the off-screen window system.
+
+#include "UiTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+#include "ui/controls/CCheckButton.h"
+#include "ui/controls/CColorButton.h"
+#include "ui/controls/CGifPicture.h"
+#include "ui/controls/CPhotoFrame.h"
+#include "ui/controls/CRadioButton.h"
+#include "ui/controls/CScrollHorizontal.h"
+#include "ui/controls/CScrollVertical.h"
+#include "ui/controls/MButton.h"
+#include "ui/controls/MPicture.h"
+#include "ui/controls/MProgress.h"
+#include "ui/controls/MSlider.h"
+#include "ui/controls/MText.h"
+#include "ui/framework/ControlFactory.h"
+#include "ui/framework/MPanel.h"
+#include "ui/framework/Manager.h"
+
+#include <array>
+#include <climits>
+
+namespace vellum::test {
+namespace {
+
+constexpr ARGB kSliceColors[8] = {ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF), ARGB(0xFF808080),
+                                  ARGB(0xFFFFFF00), ARGB(0xFF00FFFF), ARGB(0xFFFF00FF), ARGB(0xFF404040)};
+
+// A dialog on the off-screen window system whose skin folder is a fresh temporary folder.
+class Controls : public OffscreenUi {
+protected:
+    void SetUp() override {
+        OffscreenUi::SetUp();
+        Manager::SetProgramFolder(dir.path());
+        hwnd = dialog.Open(0, 0, 400, 300);
+    }
+    void TearDown() override {
+        OffscreenUi::TearDown();
+        Manager::SetProgramFolder({});
+    }
+    // A strip of `count` solid slices of `slice` pixels square in the skin folder.
+    void Strip(const char* name, int count, int slice = 24) {
+        WriteStrip(Manager::GetSkinFolder() / name, std::vector<ARGB>(kSliceColors, kSliceColors + count),
+                   slice, slice);
+    }
+    std::vector<Notification> Codes(unsigned id) const {
+        std::vector<Notification> out;
+        for (const Notification& n : dialog.notes) {
+            if (n.id == id) {
+                out.push_back(n);
+            }
+        }
+        return out;
+    }
+
+    kw::test::TempDir dir;
+    RecordingDialog dialog;
+    HWND hwnd = 0;
+};
+
+TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
+    MPanel panel(&dialog, 10, CRect(0, 0, 200, 200));
+    struct Case {
+        const wchar_t* name;
+        bool (*isIt)(MControl*);
+        const wchar_t* classIdentity;
+    };
+    const Case cases[] = {
+        {L"MButton", [](MControl* c) { return dynamic_cast<MButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CCheckButton", [](MControl* c) { return dynamic_cast<CCheckButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"CRadioButton", [](MControl* c) { return dynamic_cast<CRadioButton*>(c) != nullptr; },
+         L"RadioButton"},
+        {L"CColorButton", [](MControl* c) { return dynamic_cast<CColorButton*>(c) != nullptr; },
+         L"ColorButton"},
+        {L"MText", [](MControl* c) { return dynamic_cast<MText*>(c) != nullptr; }, L"FSControl"},
+        {L"MPicture", [](MControl* c) { return dynamic_cast<MPicture*>(c) != nullptr; }, L"FSControl"},
+        {L"MProgress", [](MControl* c) { return dynamic_cast<MProgress*>(c) != nullptr; }, L"FSControl"},
+        {L"MSlider", [](MControl* c) { return dynamic_cast<MSlider*>(c) != nullptr; }, L"FSControl"},
+        {L"CGifPicture", [](MControl* c) { return dynamic_cast<CGifPicture*>(c) != nullptr; }, L"FSControl"},
+        {L"CPhotoFrame", [](MControl* c) { return dynamic_cast<CPhotoFrame*>(c) != nullptr; }, L"FSControl"},
+    };
+    unsigned id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        MControl* fromPanel = panel.CreateControl(c.name, id++, CRect(0, 0, 50, 20), L"t", 1, 0);
+        ASSERT_NE(fromPanel, nullptr);
+        EXPECT_TRUE(c.isIt(fromPanel));
+        EXPECT_EQ(fromPanel->IsClass(c.classIdentity), 1);
+        MControl* fromWindow = dialog.CreateControl(c.name, id++, CRect(0, 0, 50, 20), L"t", 0, 1);
+        ASSERT_NE(fromWindow, nullptr);
+        EXPECT_TRUE(c.isIt(fromWindow));
+        EXPECT_EQ(fromWindow->IsVisible(), 0);
+    }
+    // Titled kinds take the text as their title; a and b are visibility and enabling.
+    auto* button = dynamic_cast<MButton*>(panel.CreateControl(L"MButton", 200, CRect(), L"OK", 1, 0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetTitle(), L"OK");
+    EXPECT_EQ(button->IsEnabled(), 0);
+    EXPECT_EQ(button->GetState(), MButton::kDisabled);
+}
+
+TEST_F(Controls, ButtonShowsTheSliceOfEachStateAndNotifiesOnClick) {
+    Strip("btn_states.png", 4);
+    auto* button = dialog.CreateControl<MButton>(7, CRect(20, 20, 120, 60), L"");
+    ASSERT_EQ(button->SetImage(L"btn_states.png", 4), 1);
+    EXPECT_EQ(button->SetIconImage(L"missing_icon.png", 4), 0);
+    const CPoint inside(70, 40);
+    const CPoint outside(300, 200);
+    auto shown = [&] {
+        Settle();
+        return screen->Pixel(hwnd, 70, 40);
+    };
+    EXPECT_EQ(shown(), kSliceColors[0].Value());
+    DeliverPointerMove(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(button->GetState(), MButton::kHover);
+    EXPECT_EQ(shown(), kSliceColors[1].Value());
+    DeliverButton(hwnd, 1, true, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(shown(), kSliceColors[2].Value());
+    DeliverButton(hwnd, 1, false, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(shown(), kSliceColors[1].Value());
+    ASSERT_EQ(Codes(7).size(), 2u);
+    EXPECT_EQ(Codes(7)[0].code, kNotifyPress);
+    EXPECT_EQ(Codes(7)[1].code, kNotifyClick);
+
+    // Pressed inside, released outside: back to normal and no click.
+    DeliverButton(hwnd, 1, true, inside);
+    DispatchPendingMessages();
+    DeliverPointerMove(hwnd, outside);
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, outside);
+    DispatchPendingMessages();
+    EXPECT_EQ(button->GetState(), MButton::kNormal);
+    EXPECT_EQ(shown(), kSliceColors[0].Value());
+    ASSERT_EQ(Codes(7).size(), 3u);
+    EXPECT_EQ(Codes(7)[2].code, kNotifyPress);
+
+    // Disabled: slice 3, and the mouse changes nothing.
+    button->SetEnabled(0);
+    EXPECT_EQ(shown(), kSliceColors[3].Value());
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(button->GetState(), MButton::kDisabled);
+    EXPECT_EQ(shown(), kSliceColors[3].Value());
+    EXPECT_EQ(Codes(7).size(), 3u);
+    button->SetEnabled(1);
+    EXPECT_EQ(button->GetState(), MButton::kNormal);
+}
+
+TEST_F(Controls, ControlsWithoutTheirSkinImagesStillDrawAFace) {
+    auto* button = dialog.CreateControl<MButton>(1, CRect(10, 10, 110, 40), L"");
+    auto* check = dialog.CreateControl<CCheckButton>(2, CRect(10, 50, 110, 80), L"");
+    auto* slider = dialog.CreateControl<MSlider>(3, CRect(10, 90, 210, 130));
+    auto* progress = dialog.CreateControl<MProgress>(4, CRect(10, 140, 210, 150));
+    EXPECT_EQ(button->SetImage(L"missing.png", 4), 0);
+    EXPECT_EQ(check->SetImage(L"missing.png", 8), 0);
+    EXPECT_EQ(slider->SetThumbImage(L"missing.png"), 0);
+    EXPECT_EQ(progress->SetForeGroundImage(L"missing.png"), 0);
+    progress->SetProgress(100);
+    Settle();
+    const std::uint32_t background = screen->Pixel(hwnd, 300, 250);
+    EXPECT_NE(screen->Pixel(hwnd, 60, 25), background);   // the button's face
+    EXPECT_NE(screen->Pixel(hwnd, 18, 65), background);   // the check box mark
+    EXPECT_NE(screen->Pixel(hwnd, 28, 108), background);  // the slider's thumb at the start
+    EXPECT_NE(screen->Pixel(hwnd, 100, 145), background); // the progress bar
+}
+
+TEST_F(Controls, CheckBoxTogglesByClickAndSpaceAndKeepsItsCheckWhileDisabled) {
+    Strip("btn_checkbox.png", 8, 16);
+    auto* check = dialog.CreateControl<CCheckButton>(5, CRect(20, 20, 160, 44), L"");
+    ASSERT_EQ(check->SetImage(L"btn_checkbox.png", 8), 1);
+    const CPoint box(28, 32);
+    Click(hwnd, box);
+    DispatchPendingMessages();
+    EXPECT_EQ(check->GetCheck(), 1);
+    EXPECT_EQ(check->GetPictureIndex(), 5); // checked, hover
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 28, 32), kSliceColors[5].Value());
+    Click(hwnd, box);
+    DispatchPendingMessages();
+    EXPECT_EQ(check->GetCheck(), 0);
+    ASSERT_EQ(Codes(5).size(), 2u);
+    EXPECT_EQ(Codes(5)[0].code, kNotifyClick);
+
+    // A press inside released outside changes nothing.
+    DeliverButton(hwnd, 1, true, box);
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, CPoint(300, 200));
+    DispatchPendingMessages();
+    EXPECT_EQ(check->GetCheck(), 0);
+    EXPECT_EQ(check->GetState(), 0);
+    EXPECT_EQ(Codes(5).size(), 2u);
+
+    // Space while it has the focus (the click gave it) toggles and reports 7 with the new check.
+    DeliverKey(hwnd, VK_SPACE, true, L' ');
+    DispatchPendingMessages();
+    DeliverKey(hwnd, VK_SPACE, false);
+    DispatchPendingMessages();
+    EXPECT_EQ(check->GetCheck(), 1);
+    ASSERT_GE(Codes(5).size(), 3u);
+    EXPECT_EQ(Codes(5)[2].code, kNotifyKeyToggle);
+    EXPECT_EQ(Codes(5)[2].lParam, 1);
+
+    check->SetEnabled(0);
+    EXPECT_EQ(check->SetCheck(0), 1);
+    EXPECT_EQ(check->GetPictureIndex(), 7);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 28, 32), kSliceColors[7].Value());
+    check->SetEnabled(1);
+    EXPECT_EQ(check->SetCheck(0), 0);
+    check->SetEnabled(0);
+    EXPECT_EQ(check->SetCheck(1), 0);
+}
+
+TEST_F(Controls, RadioGroupsStayExclusive) {
+    struct Step {
+        int click;                  // index of the radio clicked (or -1)
+        int programmatic;           // index given SetCheck(1) (or -1)
+        std::array<int, 5> checked; // afterwards
+    };
+    // Radios 0, 1 and 2 share group "speed", 3 is "Speed" (case matters), 4 is "mode"; radio 2 is disabled.
+    const Step steps[] = {
+        {0, -1, {1, 0, 0, 0, 0}}, {1, -1, {0, 1, 0, 0, 0}}, {3, -1, {0, 1, 0, 1, 0}},
+        {4, -1, {0, 1, 0, 1, 1}}, {1, -1, {0, 1, 0, 1, 1}}, // a release never clears a radio
+        {2, -1, {0, 1, 0, 1, 1}},                           // a disabled radio ignores the mouse
+        {-1, 0, {1, 0, 0, 1, 1}},                           // setting the check clears the group too
+    };
+    for (bool inPanel : {false, true}) {
+        SCOPED_TRACE(inPanel ? "in a panel" : "in the dialog");
+        MPanel* panel = inPanel ? dialog.CreateControl<MPanel>(50, CRect(0, 0, 400, 300)) : nullptr;
+        const wchar_t* groups[] = {L"speed", L"speed", L"speed", L"Speed", L"mode"};
+        std::vector<CRadioButton*> radios;
+        for (int i = 0; i < 5; ++i) {
+            const CRect r(10, 10 + i * 30, 150, 34 + i * 30);
+            CRadioButton* radio = panel ? panel->CreateControl<CRadioButton>(60 + i, r, L"")
+                                        : dialog.CreateControl<CRadioButton>(60 + i, r, L"");
+            radio->SetGroupName(groups[i]);
+            radios.push_back(radio);
+        }
+        radios[2]->SetEnabled(0);
+        for (const Step& step : steps) {
+            if (step.click >= 0) {
+                Click(hwnd, radios[step.click]->GetRect().CenterPoint());
+                DispatchPendingMessages();
+            }
+            if (step.programmatic >= 0) {
+                radios[step.programmatic]->SetCheck(1);
+            }
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(radios[i]->GetCheck(), step.checked[i])
+                    << "radio " << i << " after step " << (&step - steps);
+            }
+        }
+        // A disabled member checked from code is still cleared when another one is chosen.
+        radios[2]->SetControlCheck(1);
+        Click(hwnd, radios[0]->GetRect().CenterPoint());
+        DispatchPendingMessages();
+        EXPECT_EQ(radios[2]->GetCheck(), 0);
+        if (panel) {
+            dialog.GetPaintManager().RemoveControl(panel);
+        } else {
+            for (CRadioButton* radio : radios) {
+                dialog.GetPaintManager().RemoveControl(radio);
+            }
+        }
+    }
+}
+
+TEST_F(Controls, ColourSwatchesCheckOneOfTheirGroupOnPress) {
+    auto* a1 = dialog.CreateControl<CColorButton>(81, CRect(10, 10, 40, 40));
+    auto* a2 = dialog.CreateControl<CColorButton>(82, CRect(50, 10, 80, 40));
+    auto* upper = dialog.CreateControl<CColorButton>(83, CRect(90, 10, 120, 40));
+    a1->SetGroupName(L"a");
+    a2->SetGroupName(L"a");
+    upper->SetGroupName(L"A");
+    a2->SetColor(RGB(0x10, 0x20, 0x30));
+    Click(hwnd, CPoint(25, 25));
+    DispatchPendingMessages();
+    Click(hwnd, CPoint(105, 25));
+    DispatchPendingMessages();
+    EXPECT_EQ(a1->GetCheck(), 1);
+    EXPECT_EQ(upper->GetCheck(), 1);
+    DeliverButton(hwnd, 1, true, CPoint(65, 25));
+    DispatchPendingMessages();
+    EXPECT_EQ(a1->GetCheck(), 0);
+    EXPECT_EQ(a2->GetCheck(), 1);
+    EXPECT_EQ(upper->GetCheck(), 1);
+    DeliverButton(hwnd, 1, false, CPoint(65, 25));
+    DispatchPendingMessages();
+    ASSERT_EQ(Codes(82).size(), 2u);
+    EXPECT_EQ(Codes(82)[0].code, kNotifyPress);
+    EXPECT_EQ(Codes(82)[1].code, kNotifyClick);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 65, 25), 0xFF102030u);
+    a1->SetEnabled(0);
+    EXPECT_EQ(a1->SetCheck(1), 0);
+    a1->SetControlCheck(1);
+    EXPECT_EQ(a1->GetCheck(), 1);
+}
+
+TEST_F(Controls, SliderMapsPointsToValuesWithinItsRange) {
+    // 236 wide with the 36-pixel thumb: 200 pixels of free length.
+    auto* slider = dialog.CreateControl<MSlider>(30, CRect(10, 10, 246, 60));
+    EXPECT_EQ(slider->MoveThumbPos(CPoint(10 + 190, 20)), 10);
+    EXPECT_EQ(slider->GetThumbRect().left, 10 + 200);
+    EXPECT_EQ(slider->MoveThumbPos(CPoint(10 + 100, 20)), 5);
+    EXPECT_EQ(slider->GetThumbRect().left, 10 + 100);
+    EXPECT_EQ(slider->MoveThumbPos(CPoint(0, 20)), 0);
+    EXPECT_EQ(slider->SetProgress(11), 10);
+    EXPECT_EQ(slider->SetProgress(-1), 10);
+    EXPECT_EQ(Codes(30).size(), 3u); // MoveThumbPos reports 8, SetProgress nothing
+    EXPECT_EQ(Codes(30)[1].code, kNotifyScroll);
+    EXPECT_EQ(Codes(30)[1].wParam, 5u);
+}
+
+TEST_F(Controls, SliderRangesIncludingEmptyAndHugeOnesPlaceTheThumbWithinTheTrack) {
+    struct Case {
+        int minimum;
+        int maximum;
+        int position;
+        int thumbLeft;  // from the control's left edge, free length 200
+        int valueAtEnd; // MoveThumbPos at the right end
+    };
+    const Case cases[] = {
+        {0, 10, 5, 100, 10},
+        {5, 5, 5, 0, 5}, // empty range: thumb at the start
+        {0, 0, 0, 0, 0}, // empty range at 0
+        {8, 3, 4, 0, 8}, // maximum below the minimum
+        {1, 4, 0, 0, 4}, // a position below the minimum stands at the start
+        {0, INT_MAX, INT_MAX, 200, INT_MAX},
+        {0, INT_MAX, INT_MAX / 2, 99, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum);
+        MSlider slider(nullptr, 1, CRect(0, 0, 236, 50));
+        slider.SetMinProgress(c.minimum);
+        slider.SetMaxProgress(c.maximum);
+        slider.SetProgress(c.position);
+        EXPECT_EQ(slider.GetThumbRect().left, c.thumbLeft);
+        EXPECT_EQ(slider.MoveThumbPos(CPoint(236, 10)), c.valueAtEnd);
+        EXPECT_GE(slider.GetThumbRect().left, 0);
+        EXPECT_LE(slider.GetThumbRect().right, 236);
+        // Dragging over an empty range keeps the thumb at the start.
+        slider.OnControlLButtonDown(0, CPoint(5, 10));
+        slider.OnControlMouseMove(0, CPoint(150, 10));
+        slider.OnControlLButtonUp(0, CPoint(150, 10));
+        if (c.maximum <= c.minimum) {
+            EXPECT_EQ(slider.GetThumbRect().left, 0);
+        }
+    }
+    // A control no wider than its thumb has no free length either.
+    MSlider narrow(nullptr, 1, CRect(0, 0, 20, 50));
+    EXPECT_EQ(narrow.MoveThumbPos(CPoint(0, 10)), 0);
+    EXPECT_EQ(narrow.MoveThumbPos(CPoint(15, 10)), 10);
+}
+
+TEST_F(Controls, SliderDrawsWithAnEmptyRange) {
+    Strip("img_slider_back.png", 1, 40);
+    Strip("img_thumb.png", 4, 20);
+    auto* slider = dialog.CreateControl<MSlider>(31, CRect(10, 10, 210, 60));
+    ASSERT_EQ(slider->SetImage(L"img_slider_back.png", 1), 1);
+    ASSERT_EQ(slider->SetThumbImage(L"img_thumb.png"), 1);
+    slider->SetMinProgress(3);
+    slider->SetMaxProgress(3);
+    slider->SetProgress(3);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), kSliceColors[0].Value()); // the thumb at the start
+}
+
+TEST_F(Controls, SliderStepsByWheelAndKeysAndReportsEveryRelease) {
+    auto* slider = dialog.CreateControl<MSlider>(32, CRect(10, 10, 246, 60));
+    slider->SetMaxProgress(3);
+    const CPoint over(150, 30);
+    DeliverPointerMove(hwnd, over);
+    DispatchPendingMessages();
+    DeliverWheel(hwnd, WHEEL_DELTA, over);
+    DispatchPendingMessages();
+    DeliverWheel(hwnd, WHEEL_DELTA, over);
+    DispatchPendingMessages();
+    EXPECT_EQ(slider->GetProgress(), 2);
+    DeliverWheel(hwnd, 5 * WHEEL_DELTA, over);
+    DispatchPendingMessages();
+    EXPECT_EQ(slider->GetProgress(), 3);
+    DeliverWheel(hwnd, -WHEEL_DELTA, over);
+    DispatchPendingMessages();
+    EXPECT_EQ(slider->GetProgress(), 2);
+    const auto wheelNotes = Codes(32).size();
+    EXPECT_EQ(wheelNotes, 4u); // one 2 per step that moved; none at the maximum
+
+    // A click on the thumb that does not move it still reports 2 on release, and gives the focus.
+    const CPoint thumb = slider->GetThumbRect().CenterPoint();
+    Click(hwnd, thumb);
+    DispatchPendingMessages();
+    EXPECT_EQ(Codes(32).back().code, kNotifyClick);
+    const int at = slider->GetProgress();
+    struct Key {
+        UINT vk;
+        int expected;
+    };
+    const Key keys[] = {{VK_LEFT, at - 1}, {VK_RIGHT, at}, {VK_HOME, 0},
+                        {VK_LEFT, 0},      {VK_END, 3},    {VK_UP, 3}};
+    for (const Key& k : keys) {
+        DeliverKey(hwnd, k.vk, true);
+        DispatchPendingMessages();
+        DeliverKey(hwnd, k.vk, false);
+        DispatchPendingMessages();
+        EXPECT_EQ(slider->GetProgress(), k.expected) << "key " << k.vk;
+    }
+}
+
+TEST_F(Controls, ScrollBarThumbFollowsLengthVisiblePartAndEndButtons) {
+    struct Case {
+        int barLength;
+        int end;
+        int range;
+        int visible;
+        int position;
+        int thumbStart; // -1: no thumb
+        int thumbLength;
+    };
+    const Case cases[] = {
+        {300, 0, 1000, 0, 0, 0, 100},            // short thumb raised to 100
+        {300, 0, 1000, 0, 1000, 200, 100},       // at the end
+        {300, 0, 400, 0, 200, 37, 225},          // long thumb: 300 / 400 of the track
+        {100, 0, 400, 0, 200, 25, 50},           // short bar: T - 50
+        {300, 20, 1000, 0, 1000, 180, 100},      // end buttons shorten the track
+        {300, 0, 0, 0, 0, -1, 0},                // empty content
+        {300, 0, 400, 500, 100, -1, 0},          // a page longer than the content
+        {300, 0, 300, 0, 0, -1, 0},              // the content fits exactly
+        {300, 0, INT_MAX, 0, INT_MAX, 200, 100}, // huge content
+        {40, 0, 1000, 0, 1000, 24, 16},          // tiny bar: the thumb keeps a minimum length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.barLength << " " << c.range << " " << c.visible);
+        CScrollVertical bar(nullptr, 1, CRect(0, 0, 8, c.barLength), 1);
+        bar.SetEndButtonSize(c.end);
+        bar.SetScrollInfo(c.range, c.position, c.visible, 10);
+        EXPECT_EQ(bar.HasThumb(), c.thumbStart >= 0);
+        if (c.thumbStart < 0) {
+            EXPECT_TRUE(bar.ThumbRect().IsRectEmpty());
+            EXPECT_EQ(bar.OnControlLButtonDown(0, CPoint(4, 10)), 0);
+            EXPECT_EQ(bar.GetScrollCurrentPos(), c.position > c.range ? c.range : c.position);
+            continue;
+        }
+        EXPECT_EQ(bar.ThumbRect().top, c.thumbStart);
+        EXPECT_EQ(bar.ThumbRect().Height(), c.thumbLength);
+        // The horizontal bar lays the same out along x.
+        CScrollHorizontal across(nullptr, 2, CRect(0, 0, c.barLength, 8), 1);
+        across.SetEndButtonSize(c.end);
+        across.SetScrollInfo(c.range, c.position, c.visible, 10);
+        EXPECT_EQ(across.ThumbRect().left, c.thumbStart);
+        EXPECT_EQ(across.ThumbRect().Width(), c.thumbLength);
+    }
+}
+
+TEST_F(Controls, ScrollBarPagesStepsAndReportsItsPosition) {
+    auto* bar = dialog.CreateControl<CScrollVertical>(1, CRect(380, 0, 388, 300), 1);
+    bar->SetScrollInfo(1000, 0, 0, 10);
+    // A press below the thumb moves it one page (T * V / L = 300 * 300 / 1000 = 90 pixels).
+    Click(hwnd, CPoint(384, 250));
+    DispatchPendingMessages();
+    EXPECT_EQ(bar->ThumbRect().top, 90);
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 450);
+    ASSERT_FALSE(Codes(1).empty());
+    EXPECT_EQ(Codes(1).back().code, kNotifyScroll);
+    EXPECT_EQ(Codes(1).back().wParam, 450u);
+    Click(hwnd, CPoint(384, 5));
+    DispatchPendingMessages();
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
+    // Rows move by the step and stop at both ends.
+    EXPECT_TRUE(bar->ScrollRow(3));
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 30);
+    EXPECT_TRUE(bar->ScrollRow(-100));
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
+    EXPECT_FALSE(bar->ScrollRow(-1));
+    EXPECT_TRUE(bar->SetScrollFinalPos());
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 1000);
+    EXPECT_FALSE(bar->ScrollRow(INT_MAX));
+    // Dragging marks the bar as changing until the release.
+    const CPoint grab = bar->ThumbRect().CenterPoint();
+    DeliverPointerMove(hwnd, grab);
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, true, grab);
+    DispatchPendingMessages();
+    EXPECT_EQ(bar->IsChangeing(), 1);
+    EXPECT_EQ(bar->GetThumbState(), 2);
+    DeliverPointerMove(hwnd, CPoint(grab.x, grab.y - 100));
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, CPoint(grab.x, grab.y - 100));
+    DispatchPendingMessages();
+    EXPECT_EQ(bar->IsChangeing(), 0);
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 500);
+}
+
+TEST_F(Controls, ScrollBarDrawsTrackAndThumbInThreePiecesFromTheSkinStrip) {
+    // Slices 8 x 30: 0 the track (grey), 1 the hovered thumb (yellow), 2 the thumb with red ends of
+    // 6 pixels around a green middle, 3 unused.
+    const CairoSurface strip = MakeImageSurface(CAIRO_FORMAT_ARGB32, 32, 30);
+    {
+        CairoContext context = MakeCairoContext(strip.get());
+        MRender::DrawColor(context.get(), CRect(0, 0, 8, 30), ARGB(0xFF808080));
+        MRender::DrawColor(context.get(), CRect(8, 0, 16, 30), ARGB(0xFFFFFF00));
+        MRender::DrawColor(context.get(), CRect(16, 0, 24, 6), ARGB(0xFFFF0000));
+        MRender::DrawColor(context.get(), CRect(16, 6, 24, 24), ARGB(0xFF00FF00));
+        MRender::DrawColor(context.get(), CRect(16, 24, 24, 30), ARGB(0xFFFF0000));
+    }
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    ASSERT_EQ(
+        cairo_surface_write_to_png(strip.get(), (Manager::GetSkinFolder() / "img_scroll_v.png").c_str()),
+        CAIRO_STATUS_SUCCESS);
+    auto* bar = dialog.CreateControl<CScrollVertical>(1, CRect(380, 0, 388, 300), 1);
+    bar->SetScrollInfo(1000, 0, 0, 10);
+    ASSERT_EQ(bar->ThumbRect(), CRect(380, 0, 388, 100));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 2), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 10), 0xFF00FF00u); // the ends keep their 6 pixels
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 50), 0xFF00FF00u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 90), 0xFF00FF00u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 97), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 200), 0xFF808080u);
+    DeliverPointerMove(hwnd, CPoint(384, 50));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 384, 50), 0xFFFFFF00u);
+    // Without a thumb the bar draws nothing.
+    bar->SetScrollSize(2000, 10);
+    bar->UpdateControl(1, 0);
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_NE(screen->Pixel(hwnd, 384, 200), 0xFF808080u);
+}
+
+TEST_F(Controls, DraggingAPanelsBarScrollsItsContent) {
+    auto* panel = dialog.CreateControl<MPanel>(70, CRect(0, 0, 200, 100));
+    panel->SetVirtualHeight(400);
+    CScrollVertical* bar = panel->GetScrollVertical();
+    ASSERT_TRUE(bar->IsVisible());
+    // 100 pixels of track, 50 of thumb: 25 pixels of travel are half the range.
+    ASSERT_EQ(bar->ThumbRect(), CRect(193, 0, 200, 50));
+    DeliverPointerMove(hwnd, CPoint(196, 10));
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, true, CPoint(196, 10));
+    DispatchPendingMessages();
+    DeliverPointerMove(hwnd, CPoint(196, 35));
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, CPoint(196, 35));
+    DispatchPendingMessages();
+    EXPECT_EQ(bar->GetScrollCurrentPos(), 200);
+    EXPECT_EQ(panel->GetScrollOffset(), CPoint(0, 150));
+    ASSERT_FALSE(Codes(1).empty());
+    EXPECT_EQ(Codes(1).back().code, kNotifyScroll);
+}
+
+TEST_F(Controls, AnimatedPictureStepsEveryFifthTickOnlyWhileRunning) {
+    Strip("loading.png", 3, 10);
+    auto* picture = dialog.CreateControl<CGifPicture>(90, CRect(10, 10, 30, 30));
+    EXPECT_EQ(picture->SetRunState(1, 0), 0); // nothing to animate yet
+    ASSERT_EQ(picture->SetImage(L"loading.png", 3), 1);
+    EXPECT_EQ(picture->IsRunTimer(), 1);
+    auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            picture->OnTimer();
+        }
+    };
+    tick(20);
+    EXPECT_EQ(picture->GetFrame(), 0); // still until started
+    ASSERT_EQ(picture->SetRunState(1, 1), 1);
+    tick(4);
+    EXPECT_EQ(picture->GetFrame(), 1);
+    tick(1);
+    EXPECT_EQ(picture->GetFrame(), 2);
+    tick(5);
+    EXPECT_EQ(picture->GetFrame(), 0); // wraps
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), kSliceColors[0].Value());
+    tick(5);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), kSliceColors[1].Value());
+    picture->SetVisible(0);
+    tick(10);
+    EXPECT_EQ(picture->GetFrame(), 1); // a hidden picture stands still
+    picture->SetVisible(1);
+    picture->SetRunState(0, 2);
+    tick(10);
+    EXPECT_EQ(picture->GetFrame(), 2);
+
+    // Hover-driven: entering starts from frame 0, leaving stops at frame 0.
+    picture->SetMouseMoveActive(true);
+    DeliverPointerMove(hwnd, CPoint(20, 20));
+    DispatchPendingMessages();
+    EXPECT_EQ(picture->IsRunning(), 1);
+    EXPECT_EQ(picture->GetFrame(), 0);
+    tick(5);
+    EXPECT_EQ(picture->GetFrame(), 1);
+    DeliverPointerMove(hwnd, CPoint(200, 200));
+    DispatchPendingMessages();
+    EXPECT_EQ(picture->IsRunning(), 0);
+    EXPECT_EQ(picture->GetFrame(), 0);
+}
+
+TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {
+    MProgress progress(nullptr, 1, CRect(0, 0, 200, 10));
+    struct Case {
+        int maximum;
+        int set;
+        int expected;
+        int doneWidth;
+    };
+    const Case cases[] = {
+        {100, 50, 50, 100},
+        {100, 150, 100, 200},
+        {100, -5, 0, 0},
+        {0, 5, 1, 200}, // a maximum below 1 is 1
+        {INT_MAX, INT_MAX, INT_MAX, 200},
+        {INT_MAX, INT_MAX / 2, INT_MAX / 2, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maximum << " " << c.set);
+        progress.SetMaxProgress(c.maximum);
+        EXPECT_EQ(progress.SetProgress(c.set), c.expected);
+        EXPECT_EQ(progress.GetProgress(), c.expected);
+        EXPECT_EQ(progress.DoneWidth(), c.doneWidth);
+    }
+    progress.SetMaxProgress(100);
+    progress.SetProgress(80);
+    progress.SetMaxProgress(40);
+    EXPECT_EQ(progress.GetProgress(), 40);
+}
+
+TEST_F(Controls, TextWrapsWhenMultiLineAndPicturesDrawByTheirShowModeOrFrame) {
+    auto* text =
+        dialog.CreateControl<MText>(40, CRect(10, 10, 90, 200), L"one two three four five six seven");
+    const int oneLine = text->GetVirtualHeight();
+    text->EnableMultiLine(1);
+    EXPECT_GT(text->GetVirtualHeight(), 2 * oneLine);
+
+    WriteStrip(Manager::GetSkinFolder() / "pic.png", {ARGB(0xFF00FF00)}, 10, 10);
+    auto* picture = dialog.CreateControl<MPicture>(41, CRect(100, 10, 160, 70));
+    ASSERT_EQ(picture->SetImage(L"pic.png", 1), 1);
+    picture->SetAlignment(kAlignRight, kVAlignBottom);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 155, 65), 0xFF00FF00u);
+    EXPECT_NE(screen->Pixel(hwnd, 105, 15), 0xFF00FF00u);
+    EXPECT_EQ(picture->SetShowMode(kShowTiled), 1);
+    EXPECT_EQ(picture->SetShowMode(kShowTiled), 0);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 105, 15), 0xFF00FF00u);
+
+    // A photo frame lays its frame over the stretched picture and clicks like a button.
+    WriteStrip(Manager::GetSkinFolder() / "frame.png", {ARGB(0xFF0000FF)}, 10, 10);
+    auto* photo = dialog.CreateControl<CPhotoFrame>(42, CRect(200, 10, 260, 70));
+    ASSERT_EQ(photo->SetImage(L"pic.png", 1), 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 230, 40), 0xFF00FF00u);
+    ASSERT_EQ(photo->SetPhotoFrame(L"frame.png"), 1);
+    EXPECT_EQ(photo->SetPhotoFrame(L"missing.png"), 0);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 230, 40), 0xFF0000FFu);
+    Click(hwnd, CPoint(230, 40));
+    DispatchPendingMessages();
+    ASSERT_EQ(Codes(42).size(), 2u);
+    EXPECT_EQ(Codes(42)[1].code, kNotifyClick);
+}
+
+} // namespace
+} // namespace vellum::test

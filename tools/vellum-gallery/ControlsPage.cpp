@@ -1,0 +1,239 @@
+#include "tools/vellum-gallery/ControlsPage.h"
+
+#include "tools/vellum-gallery/ScrollingList.h"
+#include "tools/vellum-gallery/ShownButton.h"
+#include "tools/vellum-gallery/ShownCheckButton.h"
+#include "ui/controls/CColorButton.h"
+#include "ui/controls/CRadioButton.h"
+#include "ui/controls/CScrollHorizontal.h"
+#include "ui/controls/CScrollVertical.h"
+#include "ui/controls/ControlPalette.h"
+#include "ui/controls/MProgress.h"
+#include "ui/controls/MSlider.h"
+#include "ui/controls/MText.h"
+#include "ui/framework/CArea.h"
+
+#include <string>
+
+namespace kw::gallery {
+
+using namespace vellum;
+
+namespace {
+
+constexpr int kLeft = 24;
+constexpr int kColumn = 150; // where the controls of a row start
+constexpr ARGB kSecondary = palette::kTextSecondary;
+
+class Builder {
+public:
+    explicit Builder(MDialog& dialog) : dialog_(dialog) {}
+
+    MText* Text(CRect rect, const wchar_t* text, int size, ARGB color) {
+        auto* label = dialog_.CreateControl<MText>(next_++, rect, text);
+        label->SetFontWidth(size);
+        label->SetTextColor(color);
+        return label;
+    }
+    // A row label at the left edge.
+    void Label(int y, int height, const wchar_t* text) {
+        Text(CRect(kLeft, y, kColumn - 8, y + height), text, 13, kSecondary);
+    }
+    template <class T, class... Args> T* Add(CRect rect, Args&&... args) {
+        return dialog_.CreateControl<T>(next_++, rect, std::forward<Args>(args)...);
+    }
+
+private:
+    MDialog& dialog_;
+    unsigned next_ = 100;
+};
+
+void Buttons(Builder& b, int y) {
+    b.Label(y, 32, L"Buttons");
+    const wchar_t* titles[] = {L"Normal", L"Hover", L"Pressed", L"Disabled 禁用"};
+    for (int i = 0; i < 4; ++i) {
+        const int x = kColumn + i * 136;
+        auto* button = b.Add<ShownButton>(CRect(x, y, x + 124, y + 32), titles[i]);
+        button->SetFontWidth(13);
+        button->SetTextColor(palette::kText);
+        button->SetImage(L"btn_apply.png", 4);
+        if (i == 3) {
+            button->SetEnabled(0);
+        } else {
+            button->ShowState(i);
+        }
+    }
+}
+
+void Checks(Builder& b, int y) {
+    b.Label(y, 24, L"Check boxes");
+    struct Item {
+        const wchar_t* title;
+        int check;
+        int state;
+    };
+    const Item items[] = {
+        {L"Off", 0, 0}, {L"On 开启", 1, 0}, {L"Hover", 0, 1}, {L"Disabled", 0, 3}, {L"Disabled", 1, 3}};
+    for (int i = 0; i < 5; ++i) {
+        const int x = kColumn + i * 112;
+        auto* check = b.Add<ShownCheckButton>(CRect(x, y, x + 106, y + 24), items[i].title);
+        check->SetFontWidth(13);
+        check->SetTextColor(palette::kText);
+        check->SetImage(L"btn_checkbox.png", 8);
+        check->SetCheck(items[i].check);
+        if (items[i].state == 3) {
+            check->SetEnabled(0);
+        } else {
+            check->ShowState(items[i].state);
+        }
+    }
+}
+
+void Radios(Builder& b, int y) {
+    b.Label(y, 24, L"Radio buttons");
+    const wchar_t* titles[] = {L"Low 低", L"Medium 中", L"High 高", L"Disabled"};
+    for (int i = 0; i < 4; ++i) {
+        const int x = kColumn + i * 112;
+        auto* radio = b.Add<CRadioButton>(CRect(x, y, x + 106, y + 24), titles[i]);
+        radio->SetFontWidth(13);
+        radio->SetTextColor(palette::kText);
+        radio->SetImage(L"btn_radiobox.png", 8);
+        radio->SetGroupName(L"speed");
+        if (i == 1) {
+            radio->SetCheck(1);
+        }
+        if (i == 3) {
+            radio->SetEnabled(0);
+        }
+    }
+}
+
+void Swatches(Builder& b, int y) {
+    b.Label(y, 28, L"Colour buttons");
+    const COLORREF colors[] = {RGB(255, 0, 0),   RGB(255, 128, 0), RGB(255, 255, 0), RGB(0, 255, 0),
+                               RGB(0, 255, 255), RGB(0, 0, 255),   RGB(255, 0, 255), RGB(255, 255, 255)};
+    for (int i = 0; i < 8; ++i) {
+        const int x = kColumn + i * 36;
+        auto* swatch = b.Add<CColorButton>(CRect(x, y, x + 28, y + 28));
+        swatch->SetColor(colors[i]);
+        swatch->SetGroupName(L"colours");
+        if (i == 2) {
+            swatch->SetCheck(1);
+        }
+        if (i == 7) {
+            swatch->SetEnabled(0);
+        }
+    }
+    auto* framed = b.Add<CColorButton>(CRect(kColumn + 8 * 36 + 16, y, kColumn + 8 * 36 + 44, y + 28));
+    framed->SetColor(RGB(0x10, 0xA8, 0xFD));
+    framed->SetVisibleBorder(true);
+}
+
+void Sliders(Builder& b, int y) {
+    b.Label(y + 6, 24, L"Sliders");
+    struct Item {
+        const wchar_t* title;
+        int minimum;
+        int maximum;
+        int position;
+        bool enabled;
+    };
+    const Item items[] = {
+        {L"Brightness ", 0, 10, 3, true}, {L"Speed ", 1, 4, 4, false}, {L"Empty range ", 5, 5, 5, true}};
+    for (int i = 0; i < 3; ++i) {
+        const int x = kColumn + i * 196;
+        auto* slider = b.Add<MSlider>(CRect(x, y, x + 180, y + 56));
+        slider->SetImage(L"img_slider_back.png", 1);
+        slider->SetThumbImage(L"img_thumb.png");
+        slider->SetTitle(items[i].title);
+        slider->SetFontWidth(12);
+        slider->SetTextColor(kSecondary);
+        slider->SetMinProgress(items[i].minimum);
+        slider->SetMaxProgress(items[i].maximum);
+        slider->SetProgress(items[i].position);
+        slider->SetEnabled(items[i].enabled ? 1 : 0);
+    }
+}
+
+void Progress(Builder& b, int y) {
+    b.Label(y - 4, 24, L"Progress");
+    const int values[] = {0, 45, 100};
+    for (int i = 0; i < 3; ++i) {
+        const int x = kColumn + i * 196;
+        auto* bar = b.Add<MProgress>(CRect(x, y, x + 180, y + 16));
+        bar->SetFontWidth(11);
+        bar->SetTextColor(palette::kText);
+        bar->EnableShowText(1);
+        bar->SetProgress(values[i]);
+    }
+}
+
+void ScrollBars(Builder& b, int y) {
+    b.Label(y, 24, L"Scroll bars");
+    const int positions[] = {0, 500, 1000};
+    for (int i = 0; i < 3; ++i) {
+        const int x = kColumn + i * 20;
+        auto* bar = b.Add<CScrollVertical>(CRect(x, y, x + 8, y + 150), 1);
+        bar->SetScrollInfo(1000, positions[i], 0, 10);
+        auto* across =
+            b.Add<CScrollHorizontal>(CRect(kColumn + 70, y + i * 20, kColumn + 330, y + i * 20 + 8), 1);
+        across->SetScrollInfo(3000, positions[i] * 3, 0, 10);
+    }
+    auto* list = b.Add<ScrollingList>(CRect(kColumn + 350, y, kColumn + 586, y + 150));
+    for (int i = 0; i < 12; ++i) {
+        const std::wstring row = L"Row " + std::to_wstring(i + 1) + (i % 3 == 0 ? L" · 键盘配置" : L"");
+        auto* text = list->CreateControl<MText>(
+            2000 + i, CRect(kColumn + 362, y + 6 + i * 28, kColumn + 560, y + 30 + i * 28), row.c_str());
+        text->SetFontWidth(13);
+        text->SetTextColor(palette::kText);
+    }
+    list->SetVirtualHeight(12 + 12 * 28);
+    list->GetScrollVertical()->SetScrollCurrentPosEx(list->GetVirtualHeight() / 3);
+}
+
+void Texts(Builder& b, int y) {
+    b.Label(y, 24, L"Text");
+    struct Item {
+        const wchar_t* text;
+        unsigned align;
+    };
+    const Item items[] = {
+        {L"Left 左", kAlignLeft}, {L"Centre 居中", kAlignCenter}, {L"Right 右", kAlignRight}};
+    for (int i = 0; i < 3; ++i) {
+        const int x = kColumn + i * 124;
+        MText* text = b.Text(CRect(x, y, x + 116, y + 28), items[i].text, 13, palette::kText);
+        text->SetAlignment(items[i].align);
+        text->EnableTextBack(1, palette::kRaised);
+    }
+    MText* marked = b.Text(CRect(kColumn + 372, y, kColumn + 586, y + 28), L"", 13, palette::kText);
+    marked->SetMarkText(L"Press Fn + F1 to switch", L"Fn + F1", palette::kAccent, 0);
+    MText* wrapped =
+        b.Text(CRect(kColumn, y + 36, kColumn + 364, y + 76),
+               L"Wrapped text flows onto a second line when it is longer than the control is wide. "
+               L"中文也会换行。",
+               12, kSecondary);
+    wrapped->EnableMultiLine(1);
+    MText* shadowed =
+        b.Text(CRect(kColumn + 372, y + 36, kColumn + 586, y + 64), L"Shadowed 阴影", 15, palette::kText);
+    shadowed->EnableShadow(1);
+}
+
+} // namespace
+
+void BuildControlsPage(MDialog& dialog, CRect client) {
+    if (auto* bar = dialog.CreateArea<CArea>(1, CRect(1, 1, client.right - 1, 48))) {
+        bar->SetColor(ARGBToColorRef(palette::kSurface));
+    }
+    Builder b(dialog);
+    b.Text(CRect(kLeft, 10, 500, 40), L"Standard controls · 标准控件", 18, palette::kText);
+    Buttons(b, 64);
+    Checks(b, 112);
+    Radios(b, 148);
+    Swatches(b, 184);
+    Sliders(b, 226);
+    Progress(b, 296);
+    ScrollBars(b, 330);
+    Texts(b, 496);
+}
+
+} // namespace kw::gallery
