@@ -264,6 +264,10 @@ bool X11WindowSystem::CreateNative(const NativeWindowSpec& native) {
         }
     }
     x.SetMotif(n, (native.style & WS_CAPTION) == WS_CAPTION);
+    if ((native.exStyle & WS_EX_TRANSPARENT) && x.shapeExt) {
+        // Click-through: an empty input shape lets the pointer reach what lies beneath.
+        XShapeCombineRectangles(x.dpy, n.xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    }
     x.windows[native.hwnd] = n;
     x.byXid[n.xid] = native.hwnd;
     SetTitle(native.hwnd, native.title);
@@ -478,6 +482,19 @@ void X11WindowSystem::SetCapture(HWND hwnd) {
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         XFlush(x.dpy);
     }
+}
+
+void X11WindowSystem::GrabKeyboard(HWND hwnd) {
+    Impl& x = *impl_;
+    if (Native* n = x.Find(hwnd)) {
+        XGrabKeyboard(x.dpy, n->xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XFlush(x.dpy);
+    }
+}
+
+void X11WindowSystem::UngrabKeyboard() {
+    XUngrabKeyboard(impl_->dpy, CurrentTime);
+    XFlush(impl_->dpy);
 }
 
 void X11WindowSystem::ReleaseCapture() {
