@@ -1,0 +1,31 @@
+#include "tools/vellum-gallery/GalleryPages.h"
+
+#include "tools/vellum-gallery/GalleryDialog.h"
+#include "tools/vellum-gallery/GalleryShot.h"
+#include "tools/vellum-gallery/MenusPage.h"
+
+namespace kw::gallery {
+
+namespace {
+
+int RunBasics(const GalleryRun& run) {
+    GalleryDialog dialog;
+    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery", vellum::CSize(640, 500));
+}
+
+int RunMenus(const GalleryRun& run) {
+    MenusPage page;
+    return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: menus", vellum::CSize(640, 500));
+}
+
+} // namespace
+
+const std::vector<GalleryPageEntry>& GalleryPageTable() {
+    static const std::vector<GalleryPageEntry> table = {
+        {"basics", RunBasics},
+        {"menus", RunMenus},
+    };
+    return table;
+}
+
+} // namespace kw::gallery
