@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+#include "tests/support/TestSupport.h"
+
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 #include "ui/popups/LoadingWnd.h"
@@ -17,6 +19,31 @@ constexpr unsigned kOpen = 11;
 constexpr unsigned kSettings = 12;
 constexpr unsigned kQuit = 13;
 constexpr unsigned kCheck = 14;
+
+// A skin folder of its own with small pictures of one colour each, for as long as the test runs.
+class TempSkin {
+public:
+    TempSkin() {
+        Manager::SetProgramFolder(folder_.path());
+        std::filesystem::create_directories(Manager::GetSkinFolder());
+    }
+    ~TempSkin() { Manager::SetProgramFolder({}); }
+    void Write(const std::string& name, int width, int height, std::uint32_t argb) {
+        const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, width, height);
+        {
+            const CairoContext context = MakeCairoContext(surface.get());
+            SetSourceARGB(context.get(), ARGB(argb));
+            cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+            cairo_paint(context.get());
+        }
+        const auto path = Manager::GetSkinFolder() / name;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+
+private:
+    kw::test::TempDir folder_;
+};
 
 CRect GetWindowRectOf(HWND hwnd) {
     CRect r;
@@ -221,6 +248,49 @@ TEST_F(MenuTest, PendingSettingsReachItemsAddedLater) {
     menu->CloseWindow();
 }
 
+TEST_F(MenuTest, SkinBackgroundWhenPresentFlatFallbackWhenMissing) {
+    TempSkin skin;
+    skin.Write("menu_bk.png", 40, 40, 0xFF204060);
+    const CPoint probe(150, 3); // inside the top margin, away from every item
+    menu = CountedMenu::New();
+    ASSERT_TRUE(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200), WM_COMMAND, L"menu_bk.png", 4, 300,
+                             kBackModeFrame));
+    menu->AddMenu(L"Open", kOpen, L"missing_icon.png");
+    menu->ShowWindow(SW_SHOW);
+    Settle();
+    EXPECT_EQ(screen->Pixel(menu->GetSafeHwnd(), probe.x, probe.y), 0xFF204060u);
+    menu->CloseWindow();
+    Settle();
+
+    CountedMenu* flat = CountedMenu::New();
+    ASSERT_TRUE(flat->Create(owner.GetSafeHwnd(), CPoint(200, 200), WM_COMMAND, L"no_such_menu.png", 0, 300,
+                             kBackModeNormal));
+    flat->AddMenu(L"Open", kOpen);
+    flat->ShowWindow(SW_SHOW);
+    Settle();
+    const std::uint32_t pixel = screen->Pixel(flat->GetSafeHwnd(), probe.x, probe.y);
+    EXPECT_GE(pixel >> 24, 0xFEu) << "the flat background is opaque";
+    EXPECT_NE(pixel, 0xFF204060u);
+    flat->CloseWindow();
+    Settle();
+    EXPECT_EQ(CountedMenu::deleted, 2);
+}
+
+TEST_F(MenuTest, HoverLightsTheRowAndLeavingTheMenuPutsItOut) {
+    ASSERT_NE(OpenMenu(), 0u);
+    DeliverPointerMove(hwnd, ItemCentre(kSettings));
+    Settle();
+    ASSERT_NE(menu->GetHotItem(), nullptr);
+    EXPECT_EQ(menu->GetHotItem()->GetControlID(), kSettings);
+    const CPoint lit(8, ItemCentre(kSettings).y);
+    EXPECT_EQ(screen->Pixel(hwnd, lit.x, lit.y), 0xFF10A8FDu) << "the default highlight colour";
+    DeliverPointerMove(hwnd, CPoint(-30, -30));
+    Settle();
+    EXPECT_EQ(menu->GetHotItem(), nullptr);
+    EXPECT_NE(screen->Pixel(hwnd, lit.x, lit.y), 0xFF10A8FDu);
+    menu->CloseWindow();
+}
+
 struct PlaceCase {
     CPoint anchor;
     CSize size;
@@ -308,6 +378,31 @@ TEST_F(BalloonTest, SameArgumentsNeitherMoveNorRepaint) {
     EXPECT_EQ(tip.GetLineCount(), 2);
 }
 
+TEST_F(BalloonTest, DialogRangesForTheShadowAndTheTipsRefusedPoint) {
+    RecordingDialog dialog;
+    dialog.Open(200, 200, 300, 200);
+    screen->SetCompositor(true);
+    ASSERT_EQ(dialog.CreateShadow(1), 1);
+    ASSERT_EQ(dialog.SetSize(10), 1);
+    EXPECT_EQ(dialog.SetSize(36), 0);
+    EXPECT_EQ(dialog.GetShadow()->GetSize(), 10);
+    EXPECT_EQ(dialog.SetSize(-35), 1);
+    EXPECT_EQ(dialog.SetDarkness(255), 1);
+    EXPECT_EQ(dialog.SetDarkness(256), 0);
+    EXPECT_EQ(dialog.GetShadow()->GetDarkness(), 255);
+    EXPECT_EQ(dialog.SetSharpness(36), 0);
+    EXPECT_EQ(dialog.SetPosition(-35, 35), 1);
+    EXPECT_EQ(dialog.SetPosition(0, 36), 0);
+
+    EXPECT_EQ(dialog.SetAirBladderMsg(L"Tip", CPoint(0, 40), kBladderBelow), 0);
+    EXPECT_EQ(dialog.SetAirBladderMsg(L"Tip", CPoint(40, 0), kBladderBelow), 0);
+    EXPECT_EQ(dialog.GetAirBladder(), nullptr);
+    EXPECT_EQ(dialog.SetAirBladderMsg(L"Tip", CPoint(40, 40), kBladderBelow), 1);
+    ASSERT_NE(dialog.GetAirBladder(), nullptr);
+    // The anchor is the dialog's client point: the tip hangs below (240, 240) on the screen.
+    EXPECT_EQ(dialog.GetAirBladder()->GetWindowRect().TopLeft(), CPoint(240 - 25, 240));
+}
+
 TEST_F(BalloonTest, ShadowIsLeftOutWithoutCompositorAndFollowsItsParentWithOne) {
     RecordingDialog parent;
     parent.Open(200, 200, 300, 200);
@@ -348,6 +443,40 @@ TEST_F(BalloonTest, LoadingWindowAdvancesItsFramesOnTheTimer) {
     EXPECT_EQ(loading.GetCurrentFrame(), 1);
     AdvanceBy(LoadingWnd::kTickMs * 4 * loading.GetFrameCount(), 1);
     EXPECT_EQ(loading.GetCurrentFrame(), 1) << "wraps after the last frame";
+}
+
+TEST_F(BalloonTest, LoadingWindowShowsTheCurrentFrameOfItsStripAndTheLogo) {
+    TempSkin skin;
+    // Three frames side by side: red, green, blue.
+    skin.Write("strip.png", 3 * 4, 2, 0xFFFF0000);
+    {
+        const auto path = Manager::GetSkinFolder() / "strip.png";
+        const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, 12, 2);
+        const CairoContext context = MakeCairoContext(surface.get());
+        const std::uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+        for (int i = 0; i < 3; ++i) {
+            SetSourceARGB(context.get(), ARGB(colours[i]));
+            cairo_rectangle(context.get(), i * 4, 0, 4, 2);
+            cairo_fill(context.get());
+        }
+        cairo_surface_flush(surface.get());
+        ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+    skin.Write("logo/logo_loading.png", 20, 10, 0xFFFFFF00);
+    RecordingDialog parent;
+    parent.Open(100, 100, 400, 300);
+    LoadingWnd loading;
+    ASSERT_EQ(loading.LoadAnimateImage(L"strip.png", 3), 1);
+    ASSERT_NE(loading.CreateDlg(parent.GetSafeHwnd(), CRect(100, 100, 400, 300)), 0u);
+    Settle();
+    const HWND hwnd = loading.GetSafeHwnd();
+    // The frame is 232 x 58 centred in 300 x 200; the logo 20 pixels above it.
+    const CPoint frame(150, 100);
+    EXPECT_EQ(screen->Pixel(hwnd, frame.x, frame.y), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 150, 71 - 20 - 5), 0xFFFFFF00u);
+    AdvanceBy(LoadingWnd::kTickMs * 4 + 2, 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, frame.x, frame.y), 0xFF00FF00u);
 }
 
 } // namespace

@@ -20,8 +20,9 @@ constexpr int kItemChrome = 22 + 4;
 
 } // namespace
 
-int MenuWnd::Create(HWND owner, CPoint position, unsigned notifyMessage, const std::wstring& backgroundImage,
-                    int corner, int width, enumBackMode mode) {
+template <class Load>
+int MenuWnd::CreateMenu(HWND owner, CPoint position, unsigned notifyMessage, int corner, int width,
+                        enumBackMode mode, Load loadBackground) {
     notify_ = notifyMessage;
     owner_ = owner;
     anchor_ = position;
@@ -35,17 +36,31 @@ int MenuWnd::Create(HWND owner, CPoint position, unsigned notifyMessage, const s
         delete this;
         return 0;
     }
+    // Without a background picture the menu is flat.
     GetPaintManager().SetBackColor(kFlatBack, kFlatBorder);
-    if (!backgroundImage.empty()) {
-        LoadBKImage(backgroundImage);
-    }
+    loadBackground();
     SetBackMode(mode, corner);
     SetMenuPoint();
     return 1;
 }
 
+int MenuWnd::Create(HWND owner, CPoint position, unsigned notifyMessage, const std::wstring& backgroundImage,
+                    int corner, int width, enumBackMode mode) {
+    return CreateMenu(owner, position, notifyMessage, corner, width, mode, [&] {
+        if (!backgroundImage.empty()) {
+            LoadBKImage(backgroundImage);
+        }
+    });
+}
+
+int MenuWnd::Create(HWND owner, CPoint position, unsigned notifyMessage, unsigned resourceId, int corner,
+                    int width, enumBackMode mode) {
+    return CreateMenu(owner, position, notifyMessage, corner, width, mode,
+                      [&] { LoadBKImage(resourceId, L"PNG"); });
+}
+
 int MenuWnd::Create(HWND owner, CPoint position, unsigned notifyMessage) {
-    return Create(owner, position, notifyMessage, L"", 0, width_, kBackModeNormal);
+    return Create(owner, position, notifyMessage, std::wstring(), 0, width_, kBackModeNormal);
 }
 
 void MenuWnd::InitUI(CRect) {
@@ -296,6 +311,15 @@ long MenuWnd::OnMessage(unsigned id, unsigned code, unsigned wParam, long) {
 int MenuWnd::SendMessageToParent(unsigned id, unsigned code, unsigned wParam, long lParam) {
     MObject* parent = GetParent();
     return parent ? static_cast<int>(parent->OnBaseMessage(id, code, wParam, lParam)) : 0;
+}
+
+LRESULT MenuWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MOUSEMOVE &&
+        !GetClientRect().PtInRect(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) {
+        // The pointer left the menu: no row stays lit.
+        SetHotItem(nullptr);
+    }
+    return MPopupWnd::OnWindowMessage(msg, wParam, lParam);
 }
 
 void MenuWnd::PostNcDestroy() {

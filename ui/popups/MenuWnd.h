@@ -30,6 +30,9 @@ public:
     // Returns 1 when the window was created, else 0 (and the menu is gone).
     int Create(HWND owner, CPoint position, unsigned notifyMessage, const std::wstring& backgroundImage,
                int corner, int width, enumBackMode mode);
+    // The same with the background from the library's built-in pictures.
+    int Create(HWND owner, CPoint position, unsigned notifyMessage, unsigned resourceId, int corner,
+               int width, enumBackMode mode);
     int Create(HWND owner, CPoint position, unsigned notifyMessage = WM_COMMAND);
 
     // A plain item (or a check item with `check` 1; a non-zero `group` makes it one of a set). Widens
@@ -64,6 +67,7 @@ public:
     void InitUI(CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
     void PostNcDestroy() override;
+    LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     explicit MenuWnd(MObject* parent) : MPopupWnd(parent) {}
@@ -78,6 +82,10 @@ private:
         std::optional<int> enabled;
         std::optional<int> check;
     };
+    // Creates the window; the background is loaded by `loadBackground` once it exists.
+    template <class Load>
+    int CreateMenu(HWND owner, CPoint position, unsigned notifyMessage, int corner, int width,
+                   enumBackMode mode, Load loadBackground);
     Pending& PendingFor(unsigned id);
     void ApplyPending(MenuItem* item);
     std::vector<MenuItem*> Items();
