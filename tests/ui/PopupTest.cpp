@@ -291,6 +291,30 @@ TEST_F(MenuTest, HoverLightsTheRowAndLeavingTheMenuPutsItOut) {
     menu->CloseWindow();
 }
 
+// A plain popup: its owner frees it; a press inside reaches its controls, one outside closes it.
+TEST_F(MenuTest, PlainPopupKeepsInsidePressesAndClosesOnOutsideOnes) {
+    MPopupWnd popup(&owner);
+    ASSERT_NE(popup.Create(owner.GetSafeHwnd(), CRect(300, 300, 500, 400)), 0u);
+    auto* probe = popup.CreateControl<Probe>(5, CRect(10, 10, 190, 90));
+    popup.ShowWindow(SW_SHOW);
+    Settle();
+    const HWND hwnd = popup.GetSafeHwnd();
+    Click(hwnd, CPoint(50, 50));
+    Settle();
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(probe->ups.size(), 1u);
+    EXPECT_EQ(GetPopupGrab(), hwnd);
+    EXPECT_EQ(popup.SendMessageToParent(kNotifyClick, 3, 4), 0);
+    ASSERT_FALSE(owner.notes.empty());
+    EXPECT_EQ(owner.notes.back().code, kNotifyClick);
+    EXPECT_EQ(owner.notes.back().wParam, 3u);
+    Click(hwnd, CPoint(-10, 50));
+    Settle();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(popup.GetSafeHwnd(), 0u);
+    EXPECT_EQ(GetPopupGrab(), 0u);
+}
+
 struct PlaceCase {
     CPoint anchor;
     CSize size;
@@ -351,6 +375,16 @@ TEST_F(BalloonTest, OneLineTypeFiveMakesAWindowOfAtLeastOnePixel) {
     EXPECT_GE(r.Width(), 1);
     EXPECT_GE(r.Height(), 1);
     EXPECT_EQ(tip.GetLineCount(), 1);
+}
+
+TEST_F(BalloonTest, BalloonIsOpaqueInsideAndClearBesideItsArrow) {
+    MAirBladder tip;
+    ASSERT_EQ(tip.SetAirBladderMsg(L"Below", CPoint(300, 300), kBladderBelow, kBladderModeShow), 1);
+    Settle();
+    const HWND hwnd = tip.GetSafeHwnd();
+    const CRect r = tip.GetWindowRect();
+    EXPECT_EQ(screen->Pixel(hwnd, 0, 0) >> 24, 0u) << "beside the arrow, above the body";
+    EXPECT_GT(screen->Pixel(hwnd, r.Width() / 2, r.Height() - 4) >> 24, 0xE0u);
 }
 
 TEST_F(BalloonTest, HidesAfterFiveSecondsExceptAbove) {

@@ -112,7 +112,8 @@ int MAirBladder::SetAirBladderMsg(const std::wstring& text, CPoint anchor, AIRBL
         start = end + 1;
     }
     const CRect rect = Placement(anchor, type, CSize(width, lines_ * lineHeight));
-    if (!hwnd_ && !CreatePopup(owner, L"AirBladder", rect)) {
+    // Layered: the rounded corners and the arrow's sides show what lies beneath.
+    if (!hwnd_ && !CreatePopup(owner, L"AirBladder", rect, WS_EX_LAYERED)) {
         return 0;
     }
     MoveWindow(rect, true);
