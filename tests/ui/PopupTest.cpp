@@ -219,6 +219,13 @@ TEST_F(MenuTest, DestroyingTheOwnerFreesAnOpenMenuOnce) {
     EXPECT_EQ(GetPopupGrab(), 0u);
 }
 
+TEST_F(MenuTest, MenuThatCannotBeCreatedIsFreedAtOnce) {
+    WindowSystem::Install(OffscreenWindowSystem::Unavailable());
+    CountedMenu* failed = CountedMenu::New();
+    EXPECT_EQ(failed->Create(owner.GetSafeHwnd(), CPoint(200, 200)), 0);
+    EXPECT_EQ(CountedMenu::deleted, 1);
+}
+
 TEST_F(MenuTest, LongItemWidensTheMenu) {
     ASSERT_NE(OpenMenu(), 0u);
     const std::wstring text(60, L'W');

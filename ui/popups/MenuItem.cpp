@@ -31,8 +31,6 @@ MenuWnd* MenuItem::GetParentMenu() const {
     return dynamic_cast<MenuWnd*>(GetParantObject());
 }
 
-void MenuItem::InitControl(PaintManager*) {}
-
 void MenuItem::SetHighlight(ARGB color, const std::wstring& image) {
     highlight_ = color;
     highlightImage_ = image;

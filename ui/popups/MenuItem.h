@@ -44,7 +44,6 @@ public:
     // state before the change and then toggles.
     void Choose();
 
-    void InitControl(PaintManager* manager) override;
     void DrawControl(HDC& hdc, CRect clip) override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
     int OnControlLButtonDown(unsigned keys, CPoint pt) override;

@@ -32,10 +32,13 @@ int MenuWnd::CreateMenu(HWND owner, CPoint position, unsigned notifyMessage, int
         fontSize_ = Manager::GetFontWidth();
     }
     const CRect rect(position.x, position.y, position.x + width_, position.y + width_);
+    // A window refused while being made is gone before Create returns: the menu frees itself here,
+    // once, and not from PostNcDestroy.
     if (!MPopupWnd::Create(owner, rect, L"Menu Window")) {
         delete this;
         return 0;
     }
+    created_ = true;
     // Without a background picture the menu is flat.
     GetPaintManager().SetBackColor(kFlatBack, kFlatBorder);
     loadBackground();
@@ -323,6 +326,9 @@ LRESULT MenuWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void MenuWnd::PostNcDestroy() {
+    if (!created_) {
+        return;
+    }
     delete this;
 }
 

@@ -107,6 +107,7 @@ private:
     CPoint anchor_;
     std::vector<Pending> pending_;
     MenuItem* hot_ = nullptr;
+    bool created_ = false;
 };
 
 } // namespace vellum
