@@ -29,13 +29,23 @@ public:
     }
     ~TempSkin() { Manager::SetProgramFolder({}); }
     void Write(const std::string& name, int width, int height, std::uint32_t argb) {
-        const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, width, height);
+        WriteStrip(name, width, height, {argb});
+    }
+    // Slices of `sliceWidth` side by side, one colour each.
+    void WriteStrip(const std::string& name, int sliceWidth, int height,
+                    const std::vector<std::uint32_t>& colours) {
+        const int count = static_cast<int>(colours.size());
+        const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, sliceWidth * count, height);
         {
             const CairoContext context = MakeCairoContext(surface.get());
-            SetSourceARGB(context.get(), ARGB(argb));
             cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
-            cairo_paint(context.get());
+            for (int i = 0; i < count; ++i) {
+                SetSourceARGB(context.get(), ARGB(colours[static_cast<std::size_t>(i)]));
+                cairo_rectangle(context.get(), i * sliceWidth, 0, sliceWidth, height);
+                cairo_fill(context.get());
+            }
         }
+        cairo_surface_flush(surface.get());
         const auto path = Manager::GetSkinFolder() / name;
         std::filesystem::create_directories(path.parent_path());
         ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
@@ -283,6 +293,36 @@ TEST_F(MenuTest, SkinBackgroundWhenPresentFlatFallbackWhenMissing) {
     EXPECT_EQ(CountedMenu::deleted, 2);
 }
 
+TEST_F(MenuTest, ItemIconShowsTheSliceOfItsState) {
+    TempSkin skin;
+    // Four 16 x 16 slices: normal red, hover green, pressed blue, disabled grey.
+    skin.WriteStrip("icon4.png", 16, 16, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080});
+    menu = CountedMenu::New();
+    ASSERT_TRUE(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200)));
+    menu->AddMenu(L"Open", kOpen, L"icon4.png");
+    menu->AddMenu(L"Settings", kSettings, L"icon4.png");
+    menu->SetItemEnable(kSettings, 0);
+    menu->ShowWindow(SW_SHOW);
+    hwnd = menu->GetSafeHwnd();
+    Settle();
+    // The icon sits at the item's indent, centred in its height.
+    auto iconPixel = [&](unsigned id) {
+        const CRect r = menu->GetItem(id)->GetRect();
+        return screen->Pixel(hwnd, r.left + 5 + 8, (r.top + r.bottom) / 2);
+    };
+    EXPECT_EQ(iconPixel(kOpen), 0xFFFF0000u);
+    EXPECT_EQ(iconPixel(kSettings), 0xFF808080u);
+    DeliverPointerMove(hwnd, ItemCentre(kOpen));
+    Settle();
+    EXPECT_EQ(iconPixel(kOpen), 0xFF00FF00u);
+    DeliverButton(hwnd, 1, true, ItemCentre(kOpen));
+    Settle();
+    EXPECT_EQ(iconPixel(kOpen), 0xFF0000FFu);
+    DeliverButton(hwnd, 1, false, ItemCentre(kOpen));
+    Settle();
+    EXPECT_EQ(owner.commands.size(), 1u);
+}
+
 TEST_F(MenuTest, HoverLightsTheRowAndLeavingTheMenuPutsItOut) {
     ASSERT_NE(OpenMenu(), 0u);
     DeliverPointerMove(hwnd, ItemCentre(kSettings));
@@ -489,20 +529,7 @@ TEST_F(BalloonTest, LoadingWindowAdvancesItsFramesOnTheTimer) {
 TEST_F(BalloonTest, LoadingWindowShowsTheCurrentFrameOfItsStripAndTheLogo) {
     TempSkin skin;
     // Three frames side by side: red, green, blue.
-    skin.Write("strip.png", 3 * 4, 2, 0xFFFF0000);
-    {
-        const auto path = Manager::GetSkinFolder() / "strip.png";
-        const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, 12, 2);
-        const CairoContext context = MakeCairoContext(surface.get());
-        const std::uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
-        for (int i = 0; i < 3; ++i) {
-            SetSourceARGB(context.get(), ARGB(colours[i]));
-            cairo_rectangle(context.get(), i * 4, 0, 4, 2);
-            cairo_fill(context.get());
-        }
-        cairo_surface_flush(surface.get());
-        ASSERT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
-    }
+    skin.WriteStrip("strip.png", 4, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
     skin.Write("logo/logo_loading.png", 20, 10, 0xFFFFFF00);
     RecordingDialog parent;
     parent.Open(100, 100, 400, 300);

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <filesystem>
@@ -229,6 +230,34 @@ TEST(X11EndToEnd, MenuOnARealServerDeliversTheClickedItemAndClosesOnAPressOutsid
         ClickAt(probe, 1000, 650);
         ASSERT_TRUE(PumpUntil([&] { return !IsWindow(second); })) << "a press outside did not close the menu";
         EXPECT_EQ(owner.commands.size(), 1u);
+
+        // The keyboard: the menu never has the focus, yet its grab gets the keys. Down, Down, Return
+        // chooses the second item; Esc closes a menu without a choice.
+        auto press = [&](KeySym sym) {
+            const KeyCode code = XKeysymToKeycode(probe, sym);
+            XTestFakeKeyEvent(probe, code, True, CurrentTime);
+            XTestFakeKeyEvent(probe, code, False, CurrentTime);
+            XFlush(probe);
+        };
+        for (int round = 0; round < 2; ++round) {
+            menu = MenuWnd::New();
+            ASSERT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200), WM_COMMAND), 1);
+            menu->AddMenu(L"Show window", 41);
+            menu->AddMenu(L"Exit", 42);
+            menu->ShowWindow(SW_SHOW);
+            const HWND keyed = menu->GetSafeHwnd();
+            ASSERT_TRUE(
+                PumpUntil([&] { return ScreenPixel(probe, 250, 215) != ScreenPixel(probe, 650, 450); }));
+            if (round == 0) {
+                press(XK_Down);
+                press(XK_Down);
+                press(XK_Return);
+            } else {
+                press(XK_Escape);
+            }
+            ASSERT_TRUE(PumpUntil([&] { return !IsWindow(keyed); })) << "round " << round;
+        }
+        EXPECT_EQ(owner.commands, (std::vector<WPARAM>{42, 42}));
         XCloseDisplay(probe);
     }
     WindowSystem::Install(nullptr);
