@@ -7,6 +7,7 @@
 #include "tests/support/XvfbServer.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/X11WindowSystem.h"
+#include "ui/popups/MShadow.h"
 #include "ui/popups/MenuItem.h"
 #include "ui/popups/MenuWnd.h"
 
@@ -258,6 +259,31 @@ TEST(X11EndToEnd, MenuOnARealServerDeliversTheClickedItemAndClosesOnAPressOutsid
             ASSERT_TRUE(PumpUntil([&] { return !IsWindow(keyed); })) << "round " << round;
         }
         EXPECT_EQ(owner.commands, (std::vector<WPARAM>{42, 42}));
+
+        // Drop shadows: none without a compositor; with one (here a connection that owns the
+        // compositor selection) a 32-bit click-through window follows the dialog.
+        X11WindowSystem* x11 = static_cast<X11WindowSystem*>(WindowSystem::Current());
+        ASSERT_FALSE(x11->HasCompositor());
+        EXPECT_EQ(owner.CreateShadow(1), 0);
+        const Window selectionOwner =
+            XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(probe, XInternAtom(probe, "_NET_WM_CM_S0", False), selectionOwner, CurrentTime);
+        XSync(probe, False);
+        ASSERT_TRUE(x11->HasCompositor());
+        ASSERT_EQ(owner.CreateShadow(1), 1);
+        ASSERT_EQ(owner.SetSize(8), 1);
+        const HWND shadow = owner.GetShadow()->GetShadowHwnd();
+        ASSERT_NE(shadow, 0u);
+        XWindowAttributes attrs{};
+        ASSERT_TRUE(XGetWindowAttributes(probe, x11->NativeWindow(shadow), &attrs));
+        EXPECT_EQ(attrs.depth, 32);
+        owner.MoveWindow(CRect(150, 120, 750, 520));
+        ASSERT_TRUE(PumpUntil([&] {
+            CRect r;
+            GetWindowRect(shadow, r);
+            return r == CRect(150 + 5 - 8, 120 + 5 - 8, 750 + 5 + 8, 520 + 5 + 8);
+        }));
+        XDestroyWindow(probe, selectionOwner);
         XCloseDisplay(probe);
     }
     WindowSystem::Install(nullptr);
