@@ -140,9 +140,16 @@ void MShadow::Rebuild() {
     const CRect at = ShadowRect(rect);
     window_->MoveWindow(at, false);
     window_->InvalidateRect(nullptr);
-    vellum::ShowWindow(window_->GetSafeHwnd(), SW_SHOWNOACTIVATE);
-    // Just below the parent.
+    const HWND shadow = window_->GetSafeHwnd();
+    if (IsWindowVisible(shadow)) {
+        return;
+    }
+    vellum::ShowWindow(shadow, SW_SHOWNOACTIVATE);
+    // A window appears on top: the parent goes back above its shadow, and an open popup above both.
     WindowSystem::Get().Raise(parent_);
+    if (const HWND popup = GetPopupGrab()) {
+        WindowSystem::Get().Raise(popup);
+    }
 }
 
 LRESULT MShadow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

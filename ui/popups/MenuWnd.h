@@ -100,7 +100,6 @@ private:
     int width_ = 300;
     int topMargin_ = 6;
     int bottomMargin_ = 6;
-    int margin_ = 6;
     ARGB highlight_{0xFF10A8FD};
     std::wstring highlightImage_;
     HWND owner_ = 0;
