@@ -7,12 +7,16 @@
 #include "tests/support/XvfbServer.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/X11WindowSystem.h"
+#include "ui/popups/MShadow.h"
+#include "ui/popups/MenuItem.h"
+#include "ui/popups/MenuWnd.h"
 
 #include <cairo.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <filesystem>
@@ -158,6 +162,129 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         }
         XCloseDisplay(probe);
         Manager::SetProgramFolder({});
+    }
+    WindowSystem::Install(nullptr);
+}
+
+// Records the commands it receives.
+class CommandOwner : public RecordingDialog {
+public:
+    LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_COMMAND) {
+            commands.push_back(wParam);
+        }
+        return RecordingDialog::OnWindowMessage(msg, wParam, lParam);
+    }
+    std::vector<WPARAM> commands;
+};
+
+void ClickAt(Display* d, int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
+TEST(X11EndToEnd, MenuOnARealServerDeliversTheClickedItemAndClosesOnAPressOutside) {
+    if (!kw::test::XvfbServer::Installed()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    kw::test::XvfbServer server("1280x720x24", {"-wr"});
+    ASSERT_NE(server.Display(), nullptr) << "Xvfb did not start";
+    auto system = X11WindowSystem::Open(server.Display());
+    ASSERT_NE(system, nullptr);
+    WindowSystem::Install(std::move(system));
+    Clock::Install(nullptr);
+    {
+        Display* probe = XOpenDisplay(server.Display());
+        ASSERT_NE(probe, nullptr);
+        CommandOwner owner;
+        ASSERT_NE(owner.Create(0, L"Menu owner", WS_POPUP, 0, CRect(100, 100, 700, 500)), 0u);
+        owner.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 400, 300) != 0xFFFFFF; }));
+
+        // Opened near the bottom-right corner, the menu opens up and to the left of the point.
+        MenuWnd* menu = MenuWnd::New();
+        ASSERT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(1270, 710), WM_COMMAND), 1);
+        menu->AddMenu(L"Show window", 41);
+        menu->AddMenu(L"Exit", 42);
+        menu->ShowWindow(SW_SHOW);
+        const HWND hwnd = menu->GetSafeHwnd();
+        const CRect placed = menu->GetWindowRect();
+        EXPECT_EQ(placed.right, 1270);
+        EXPECT_EQ(placed.bottom, 710);
+        CPoint item = menu->GetItem(42)->GetRect().CenterPoint();
+        ClientToScreen(hwnd, item);
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, item.x, item.y) != 0xFFFFFF; }))
+            << "the menu was not drawn";
+        ClickAt(probe, item.x, item.y);
+        ASSERT_TRUE(PumpUntil([&] { return !owner.commands.empty() && !IsWindow(hwnd); }));
+        EXPECT_EQ(owner.commands, std::vector<WPARAM>{42});
+
+        // A second menu: a press on the screen outside it closes it and chooses nothing.
+        menu = MenuWnd::New();
+        ASSERT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200), WM_COMMAND), 1);
+        menu->AddMenu(L"Show window", 41);
+        menu->ShowWindow(SW_SHOW);
+        const HWND second = menu->GetSafeHwnd();
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 250, 215) != ScreenPixel(probe, 650, 450); }));
+        ClickAt(probe, 1000, 650);
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(second); })) << "a press outside did not close the menu";
+        EXPECT_EQ(owner.commands.size(), 1u);
+
+        // The keyboard: the menu never has the focus, yet its grab gets the keys. Down, Down, Return
+        // chooses the second item; Esc closes a menu without a choice.
+        auto press = [&](KeySym sym) {
+            const KeyCode code = XKeysymToKeycode(probe, sym);
+            XTestFakeKeyEvent(probe, code, True, CurrentTime);
+            XTestFakeKeyEvent(probe, code, False, CurrentTime);
+            XFlush(probe);
+        };
+        for (int round = 0; round < 2; ++round) {
+            menu = MenuWnd::New();
+            ASSERT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200), WM_COMMAND), 1);
+            menu->AddMenu(L"Show window", 41);
+            menu->AddMenu(L"Exit", 42);
+            menu->ShowWindow(SW_SHOW);
+            const HWND keyed = menu->GetSafeHwnd();
+            ASSERT_TRUE(
+                PumpUntil([&] { return ScreenPixel(probe, 250, 215) != ScreenPixel(probe, 650, 450); }));
+            if (round == 0) {
+                press(XK_Down);
+                press(XK_Down);
+                press(XK_Return);
+            } else {
+                press(XK_Escape);
+            }
+            ASSERT_TRUE(PumpUntil([&] { return !IsWindow(keyed); })) << "round " << round;
+        }
+        EXPECT_EQ(owner.commands, (std::vector<WPARAM>{42, 42}));
+
+        // Drop shadows: none without a compositor; with one (here a connection that owns the
+        // compositor selection) a 32-bit click-through window follows the dialog.
+        X11WindowSystem* x11 = static_cast<X11WindowSystem*>(WindowSystem::Current());
+        ASSERT_FALSE(x11->HasCompositor());
+        EXPECT_EQ(owner.CreateShadow(1), 0);
+        const Window selectionOwner =
+            XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(probe, XInternAtom(probe, "_NET_WM_CM_S0", False), selectionOwner, CurrentTime);
+        XSync(probe, False);
+        ASSERT_TRUE(x11->HasCompositor());
+        ASSERT_EQ(owner.CreateShadow(1), 1);
+        ASSERT_EQ(owner.SetSize(8), 1);
+        const HWND shadow = owner.GetShadow()->GetShadowHwnd();
+        ASSERT_NE(shadow, 0u);
+        XWindowAttributes attrs{};
+        ASSERT_TRUE(XGetWindowAttributes(probe, x11->NativeWindow(shadow), &attrs));
+        EXPECT_EQ(attrs.depth, 32);
+        owner.MoveWindow(CRect(150, 120, 750, 520));
+        ASSERT_TRUE(PumpUntil([&] {
+            CRect r;
+            GetWindowRect(shadow, r);
+            return r == CRect(150 + 5 - 8, 120 + 5 - 8, 750 + 5 + 8, 520 + 5 + 8);
+        }));
+        XDestroyWindow(probe, selectionOwner);
+        XCloseDisplay(probe);
     }
     WindowSystem::Install(nullptr);
 }

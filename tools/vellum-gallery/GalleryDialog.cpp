@@ -13,8 +13,8 @@ namespace kw::gallery {
 using namespace vellum;
 
 void GalleryDialog::InitUI(CRect client) {
-    if (page) {
-        page->build(*this, client);
+    if (buildPage) {
+        buildPage(*this, client);
         return;
     }
     // Title bar and side areas.

@@ -3,7 +3,6 @@
 // The gallery's window: areas, a scrolling list of buttons and a few loose controls, so that a person
 // can see and click the framework. Later control families add a section here.
 
-#include "tools/vellum-gallery/GalleryPages.h"
 #include "ui/framework/MDialog.h"
 
 #include <chrono>
@@ -22,8 +21,8 @@ public:
 
     // Called once, right after the first frame was presented.
     std::function<void()> onFirstFrame;
-    // The page to show instead of the framework page; null for the framework page.
-    const GalleryPage* page = nullptr;
+    // Fills the window with another page instead of the framework page; null for the framework page.
+    void (*buildPage)(vellum::MDialog& dialog, vellum::CRect client) = nullptr;
 
     void InitUI(vellum::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;

@@ -1,36 +1,39 @@
 #include "tools/vellum-gallery/GalleryPages.h"
 
 #include "tools/vellum-gallery/ControlsPage.h"
-
-#include <string>
+#include "tools/vellum-gallery/GalleryDialog.h"
+#include "tools/vellum-gallery/GalleryShot.h"
+#include "tools/vellum-gallery/MenusPage.h"
 
 namespace kw::gallery {
 
 namespace {
 
-// One row per page.
-const GalleryPage kPages[] = {
-    {"controls", 760, 600, BuildControlsPage},
-};
+int RunBasics(const GalleryRun& run) {
+    GalleryDialog dialog;
+    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery", vellum::CSize(640, 500));
+}
+
+int RunControls(const GalleryRun& run) {
+    GalleryDialog dialog;
+    dialog.buildPage = BuildControlsPage;
+    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery: controls", vellum::CSize(760, 600));
+}
+
+int RunMenus(const GalleryRun& run) {
+    MenusPage page;
+    return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: menus", vellum::CSize(640, 500));
+}
 
 } // namespace
 
-const GalleryPage* FindGalleryPage(std::string_view name) {
-    for (const GalleryPage& page : kPages) {
-        if (name == page.name) {
-            return &page;
-        }
-    }
-    return nullptr;
-}
-
-std::string GalleryPageNames() {
-    std::string names;
-    for (const GalleryPage& page : kPages) {
-        names += names.empty() ? "" : " ";
-        names += page.name;
-    }
-    return names;
+const std::vector<GalleryPageEntry>& GalleryPageTable() {
+    static const std::vector<GalleryPageEntry> table = {
+        {"basics", RunBasics},
+        {"controls", RunControls},
+        {"menus", RunMenus},
+    };
+    return table;
 }
 
 } // namespace kw::gallery

@@ -1,24 +1,29 @@
 #pragma once
 
-// The gallery's pages beside the framework page it opens with: each page has a name (chosen with
-// --page NAME), a client size and a function that fills the dialog.
+// The gallery's pages: one row per page, chosen on the command line with --page NAME. A page runs its
+// window until it closes; with a screenshot file it saves what the screen shows once the page is ready
+// and ends.
 
-#include "ui/framework/MDialog.h"
-
-#include <string_view>
+#include <chrono>
+#include <string>
+#include <vector>
 
 namespace kw::gallery {
 
-struct GalleryPage {
-    const char* name;
-    int width;
-    int height;
-    void (*build)(vellum::MDialog& dialog, vellum::CRect client);
+struct GalleryRun {
+    bool exitAfterFirstFrame = false;
+    std::string screenshot;
+    std::chrono::steady_clock::time_point start;
 };
 
-// The page of that name; null when there is none.
-const GalleryPage* FindGalleryPage(std::string_view name);
-// The names, separated by spaces, for the usage text.
-std::string GalleryPageNames();
+using PageRunner = int (*)(const GalleryRun& run);
+
+struct GalleryPageEntry {
+    const char* name;
+    PageRunner run;
+};
+
+// The first row is the page shown without --page.
+const std::vector<GalleryPageEntry>& GalleryPageTable();
 
 } // namespace kw::gallery

@@ -1,24 +1,15 @@
-// vellum-gallery: a dialog with areas, a scrolling list and a few controls of the framework.
+// vellum-gallery: the framework's controls, page by page, on a real X server.
 //
-//   vellum-gallery                      opens the gallery on $DISPLAY
-//   vellum-gallery --exit-after-first-frame
-//                                       prints the milliseconds from start to the first presented frame
+//   vellum-gallery [--page NAME]        opens a page of the gallery on $DISPLAY (the first page without
+//                                       --page; --page list prints the page names)
+//   --exit-after-first-frame            prints the milliseconds from start to the first presented frame
 //                                       and ends
-//   vellum-gallery --screenshot FILE    writes what the screen shows of the window after its first
-//                                       frame as a PNG file and ends
-//   vellum-gallery --page NAME          shows one control family's page instead of the framework page
-//                                       (combines with the options above)
+//   --screenshot FILE                   writes what the screen shows of the window once the page is
+//                                       ready as a PNG file and ends
 
-#include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryPages.h"
-#include "ui/framework/CairoPtr.h"
-#include "ui/framework/Manager.h"
-#include "ui/framework/WindowApi.h"
 #include "ui/framework/X11WindowSystem.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,63 +21,38 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
-namespace {
-
-// Reads the window's area of the screen back through a second connection.
-bool SaveScreen(const vellum::CRect& r, const std::string& path) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-        return false;
-    }
-    XSync(d, False);
-    XImage* image =
-        XGetImage(d, DefaultRootWindow(d), r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
-    bool ok = false;
-    if (image) {
-        const vellum::CairoSurface owned =
-            vellum::MakeImageSurface(CAIRO_FORMAT_RGB24, r.Width(), r.Height());
-        cairo_surface_t* s = owned.get();
-        auto* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < r.Height(); ++y) {
-            for (int x = 0; x < r.Width(); ++x) {
-                reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
-                    static_cast<std::uint32_t>(XGetPixel(image, x, y));
-            }
-        }
-        cairo_surface_mark_dirty(s);
-        ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-        XDestroyImage(image);
-    }
-    XCloseDisplay(d);
-    return ok;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    const auto start = std::chrono::steady_clock::now();
-    bool exitAfterFirstFrame = false;
-    std::string screenshot;
-    const kw::gallery::GalleryPage* page = nullptr;
+    kw::gallery::GalleryRun run;
+    run.start = std::chrono::steady_clock::now();
+    const auto& pages = kw::gallery::GalleryPageTable();
+    std::string page = pages.front().name;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exit-after-first-frame") == 0) {
-            exitAfterFirstFrame = true;
+            run.exitAfterFirstFrame = true;
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-            screenshot = argv[++i];
+            run.screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
-            page = kw::gallery::FindGalleryPage(argv[++i]);
-            if (!page) {
-                std::fprintf(stderr, "vellum-gallery: no page %s (pages: %s)\n", argv[i],
-                             kw::gallery::GalleryPageNames().c_str());
-                return 2;
-            }
+            page = argv[++i];
         } else {
-            std::fprintf(
-                stderr,
-                "usage: vellum-gallery [--page NAME] [--exit-after-first-frame | --screenshot FILE]\n");
+            std::fprintf(stderr,
+                         "usage: vellum-gallery [--page NAME] [--exit-after-first-frame | --screenshot "
+                         "FILE]\n");
             return 2;
         }
+    }
+    const kw::gallery::GalleryPageEntry* chosen = nullptr;
+    for (const auto& entry : pages) {
+        if (page == entry.name) {
+            chosen = &entry;
+        }
+    }
+    if (!chosen) {
+        std::fprintf(stderr, "vellum-gallery: pages:");
+        for (const auto& entry : pages) {
+            std::fprintf(stderr, " %s", entry.name);
+        }
+        std::fprintf(stderr, "\n");
+        return page == "list" ? 0 : 2;
     }
     auto x11 = vellum::X11WindowSystem::Open(nullptr);
     if (!x11) {
@@ -94,31 +60,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     vellum::WindowSystem::Install(std::move(x11));
-
-    kw::gallery::GalleryDialog dialog;
-    dialog.page = page;
-    if (exitAfterFirstFrame) {
-        dialog.onFirstFrame = [&] {
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            std::printf("first frame after %.1f ms\n", ms);
-            std::fflush(stdout);
-            dialog.DoClose();
-        };
-    } else if (!screenshot.empty()) {
-        dialog.onFirstFrame = [&] {
-            if (!SaveScreen(dialog.GetWindowRect(), screenshot)) {
-                std::fprintf(stderr, "vellum-gallery: cannot save %s\n", screenshot.c_str());
-            }
-            dialog.DoClose();
-        };
-    }
-    if (!dialog.Create(0, L"VellumUI gallery", vellum::WS_POPUP | vellum::WS_MINIMIZEBOX, 0,
-                       vellum::CRect(0, 0, page ? page->width : 640, page ? page->height : 500))) {
-        std::fprintf(stderr, "vellum-gallery: cannot create the window\n");
-        return 1;
-    }
-    dialog.CenterWindow();
-    dialog.ShowModal();
-    return 0;
+    return chosen->run(run);
 }

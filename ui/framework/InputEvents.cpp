@@ -28,8 +28,8 @@ void SetCursor(CPoint screen) {
     WindowTable::Get().cursor = screen;
 }
 
-// Finds the window that gets pointer input: the capture window when one is set, else `hwnd`.
-// Converts the client point accordingly. False when the input is to be dropped.
+// Finds the window that gets pointer input: the capture window when one is set, else an open popup's,
+// else `hwnd`. Converts the client point accordingly. False when the input is to be dropped.
 bool Target(HWND& hwnd, CPoint& client) {
     WindowRecord r = WindowTable::Get().Copy(hwnd);
     if (!r.hwnd) {
@@ -37,7 +37,11 @@ bool Target(HWND& hwnd, CPoint& client) {
     }
     const CPoint screen = client + r.rect.TopLeft();
     SetCursor(screen);
-    if (HWND capture = GetCapture(); capture && capture != hwnd) {
+    HWND capture = GetCapture();
+    if (!capture) {
+        capture = GetPopupGrab();
+    }
+    if (capture && capture != hwnd) {
         r = WindowTable::Get().Copy(capture);
         if (!r.hwnd) {
             return false;
@@ -148,6 +152,9 @@ void DeliverKey(HWND hwnd, UINT vk, bool down, wchar_t ch) {
             SetKey(generic, IsKeyDown(left) || IsKeyDown(right));
         }
     }
+    if (const HWND grab = GetPopupGrab()) {
+        hwnd = grab;
+    }
     const WindowRecord r = WindowTable::Get().Copy(hwnd);
     if (!r.hwnd || !r.enabled || r.destroying) {
         return;
@@ -185,14 +192,21 @@ void DeliverLeave(HWND hwnd) {
 
 void DeliverActivation(HWND hwnd, bool active) {
     HWND previous = 0;
+    HWND grab = 0;
     {
         std::lock_guard guard(WindowTable::Get().Lock());
         previous = WindowTable::Get().active;
+        grab = WindowTable::Get().popupGrab;
         if (active) {
             WindowTable::Get().active = hwnd;
         } else if (previous == hwnd) {
             WindowTable::Get().active = 0;
         }
+    }
+    // An open popup shares its owner's activation: it is told when the owner loses it.
+    const HWND losing = active ? (previous != hwnd ? previous : 0) : (previous == hwnd ? hwnd : 0);
+    if (grab && losing && grab != hwnd && GetWindowOwner(grab) == losing) {
+        PostMessageW(grab, WM_ACTIVATE, 0, static_cast<LPARAM>(active ? hwnd : 0));
     }
     if (active) {
         if (previous == hwnd) {

@@ -3,6 +3,8 @@
 #include "ui/framework/MControl.h"
 #include "ui/framework/WindowApi.h"
 #include "ui/framework/WindowSystem.h"
+#include "ui/popups/MAirBladder.h"
+#include "ui/popups/MShadow.h"
 
 namespace vellum {
 
@@ -57,6 +59,66 @@ int MDialog::OnSize(unsigned type, int, int) {
     }
     InvalidateRect(nullptr, true);
     return 0;
+}
+
+int MDialog::CreateShadow(int show, bool) {
+    if (!shadow_) {
+        shadow_ = std::make_unique<MShadow>();
+    }
+    shadow_->ShowShadow(show);
+    return shadow_->Create(&paint_);
+}
+
+int MDialog::SetSize(int size) {
+    return shadow_ ? shadow_->SetSize(size) : 0;
+}
+
+int MDialog::SetSharpness(unsigned sharpness) {
+    return shadow_ ? shadow_->SetSharpness(sharpness) : 0;
+}
+
+int MDialog::SetDarkness(unsigned darkness) {
+    return shadow_ ? shadow_->SetDarkness(darkness) : 0;
+}
+
+int MDialog::SetPosition(int x, int y) {
+    return shadow_ ? shadow_->SetPosition(x, y) : 0;
+}
+
+int MDialog::SetShadowColor(COLORREF color) {
+    if (!shadow_) {
+        return 0;
+    }
+    shadow_->SetColor(color);
+    return 1;
+}
+
+int MDialog::SetShadowImage(const std::wstring& file, CRect corner) {
+    if (!shadow_) {
+        return 0;
+    }
+    shadow_->SetShadowCorner(corner);
+    return shadow_->SetImage(file);
+}
+
+int MDialog::SetShadowShow(int show) {
+    if (!shadow_) {
+        return 0;
+    }
+    shadow_->ShowShadow(show);
+    return 1;
+}
+
+int MDialog::SetAirBladderMsg(const std::wstring& text, CPoint anchor, int type) {
+    if (anchor.x == 0 || anchor.y == 0 || !hwnd_) {
+        return 0;
+    }
+    if (!bladder_) {
+        bladder_ = std::make_unique<MAirBladder>();
+    }
+    ClientToScreen(anchor);
+    return bladder_->SetAirBladderMsg(text, anchor, static_cast<AIRBLADDER_TYPE>(type), kBladderModeShow,
+                                      hwnd_);
 }
 
 CPoint MDialog::GetAirBladderPoint(MControl* control, unsigned side) {

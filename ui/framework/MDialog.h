@@ -12,6 +12,9 @@
 
 namespace vellum {
 
+class MAirBladder;
+class MShadow;
+
 class MDialog : public MWindow, public MObject {
 public:
     MDialog();
@@ -113,6 +116,24 @@ public:
     COLORREF GetColorKey() const { return colorKey_; }
     CRect GetCachedClientRect() const { return client_; }
 
+    // Drop shadow (drawn only when a compositor runs). The setters return 0 and change nothing outside
+    // their ranges: size -35..35, sharpness 0..35, darkness 0..255, each offset -35..35.
+    int CreateShadow(int show, bool = false);
+    int SetSize(int size);
+    int SetSharpness(unsigned sharpness);
+    int SetDarkness(unsigned darkness);
+    int SetPosition(int x, int y);
+    int SetShadowColor(COLORREF color);
+    // A corner rectangle with a negative member changes only the image.
+    int SetShadowImage(const std::wstring& file, CRect corner);
+    int SetShadowShow(int show);
+    MShadow* GetShadow() const { return shadow_.get(); }
+
+    // The window's tip balloon at `anchor` (client coordinates, e.g. from GetAirBladderPoint); 0 when
+    // either coordinate is 0.
+    int SetAirBladderMsg(const std::wstring& text, CPoint anchor, int type);
+    MAirBladder* GetAirBladder() const { return bladder_.get(); }
+
     // Close protocol: post message 1090 with IDOK, IDCANCEL, IDCANCEL, IDYES, IDNO.
     void DoOK() { PostMessageW(WM_USER_CLOSE_WINDOW, IDOK, 0); }
     void DoCancel() { PostMessageW(WM_USER_CLOSE_WINDOW, IDCANCEL, 0); }
@@ -126,6 +147,8 @@ private:
     COLORREF colorKey_{0x00FFFFFF};
     int opacity_ = 255;
     int messageOffset_ = 0;
+    std::unique_ptr<MShadow> shadow_;
+    std::unique_ptr<MAirBladder> bladder_;
 };
 
 } // namespace vellum

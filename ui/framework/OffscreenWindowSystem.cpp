@@ -76,6 +76,11 @@ void OffscreenWindowSystem::BeginMoveDrag(HWND, CPoint) {
     ++moveDrags_;
 }
 
+bool OffscreenWindowSystem::HasWindow(HWND hwnd) {
+    std::lock_guard guard(lock_);
+    return windows_.count(hwnd) != 0;
+}
+
 CRect OffscreenWindowSystem::GetWorkArea(const CRect&) {
     return workArea_;
 }

@@ -31,6 +31,9 @@ public:
     void SetCursor(HWND hwnd, CursorShape shape) override;
     void BeginMoveDrag(HWND hwnd, CPoint screenPoint) override;
     CRect GetWorkArea(const CRect& near) override;
+    void GrabKeyboard(HWND hwnd) override { keyboardGrab_ = hwnd; }
+    void UngrabKeyboard() override { keyboardGrab_ = 0; }
+    bool HasCompositor() const override { return compositor_; }
     bool IsEventThread() const override { return std::this_thread::get_id() == thread_; }
 
     // The presented pixel as 0xAARRGGBB (not premultiplied); 0 outside the window.
@@ -42,6 +45,10 @@ public:
     // Number of window drags the layer started.
     int MoveDrags() const { return moveDrags_; }
     void SetWorkArea(const CRect& area) { workArea_ = area; }
+    HWND KeyboardGrab() const { return keyboardGrab_; }
+    void SetCompositor(bool on) { compositor_ = on; }
+    // Whether the window exists on this screen (created and not yet destroyed).
+    bool HasWindow(HWND hwnd);
 
 private:
     struct Surface {
@@ -56,6 +63,8 @@ private:
     std::map<HWND, Surface> windows_;
     CRect workArea_;
     int moveDrags_ = 0;
+    HWND keyboardGrab_ = 0;
+    bool compositor_ = false;
     std::thread::id thread_ = std::this_thread::get_id();
     bool refuse_ = false;
 };

@@ -122,6 +122,7 @@ bool DestroyWindow(HWND hwnd) {
     if (GetCapture() == hwnd) {
         ReleaseCapture();
     }
+    ReleasePopupGrab(hwnd);
     if (WindowSystem* system = WindowSystem::Current()) {
         system->Show(hwnd, SW_HIDE);
     }
@@ -554,17 +555,68 @@ HWND SetCapture(HWND hwnd) {
 
 bool ReleaseCapture() {
     HWND previous = 0;
+    HWND grab = 0;
     {
         std::lock_guard guard(Table().Lock());
         previous = Table().capture;
+        grab = Table().popupGrab;
         Table().capture = 0;
     }
     if (previous) {
         if (WindowSystem* system = WindowSystem::Current()) {
-            system->ReleaseCapture();
+            // An open popup keeps the pointer.
+            if (grab && grab != previous) {
+                system->SetCapture(grab);
+            } else if (!grab) {
+                system->ReleaseCapture();
+            }
         }
     }
     return true;
+}
+
+bool SetPopupGrab(HWND hwnd) {
+    if (!IsWindow(hwnd)) {
+        return false;
+    }
+    HWND previous = 0;
+    {
+        std::lock_guard guard(Table().Lock());
+        previous = Table().popupGrab;
+        Table().popupGrab = hwnd;
+    }
+    if (previous && previous != hwnd) {
+        PostMessageW(previous, WM_ACTIVATE, 0, static_cast<LPARAM>(hwnd));
+    }
+    WindowSystem& system = WindowSystem::Get();
+    system.SetCapture(hwnd);
+    system.GrabKeyboard(hwnd);
+    return true;
+}
+
+void ReleasePopupGrab(HWND hwnd) {
+    HWND capture = 0;
+    {
+        std::lock_guard guard(Table().Lock());
+        if (hwnd == 0 || Table().popupGrab != hwnd) {
+            return;
+        }
+        Table().popupGrab = 0;
+        capture = Table().capture == hwnd ? 0 : Table().capture;
+    }
+    if (WindowSystem* system = WindowSystem::Current()) {
+        system->UngrabKeyboard();
+        if (capture) {
+            system->SetCapture(capture);
+        } else {
+            system->ReleaseCapture();
+        }
+    }
+}
+
+HWND GetPopupGrab() {
+    std::lock_guard guard(Table().Lock());
+    return Table().popupGrab;
 }
 
 HWND GetCapture() {

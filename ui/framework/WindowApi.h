@@ -93,6 +93,13 @@ constexpr unsigned kFrameIntervalMs = 15;
 HWND SetCapture(HWND hwnd);
 bool ReleaseCapture();
 HWND GetCapture();
+// An open popup or menu takes the pointer and the keyboard until it releases them or is destroyed:
+// every press, move and key goes to it (a press outside arrives with a point outside its client
+// area), a capture set meanwhile hands the pointer back to it when released, and when its owner loses
+// activation the popup receives WM_ACTIVATE with wParam 0. One popup holds the grab at a time.
+bool SetPopupGrab(HWND hwnd);
+void ReleasePopupGrab(HWND hwnd);
+HWND GetPopupGrab();
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetActiveWindow();

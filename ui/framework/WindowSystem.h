@@ -49,6 +49,12 @@ public:
     virtual void Raise(HWND /*hwnd*/) {}
     virtual void SetCapture(HWND /*hwnd*/) {}
     virtual void ReleaseCapture() {}
+    // Keyboard input goes to `hwnd` whatever has the focus (open popups and menus, which never take it).
+    virtual void GrabKeyboard(HWND /*hwnd*/) {}
+    virtual void UngrabKeyboard() {}
+    // Whether windows with per-pixel alpha are composited over what lies beneath (drop shadows are
+    // left out otherwise).
+    virtual bool HasCompositor() const { return false; }
     virtual void SetCursor(HWND /*hwnd*/, CursorShape /*shape*/) {}
     // Lets the window manager move the window with the pointer from `screenPoint`.
     virtual void BeginMoveDrag(HWND /*hwnd*/, CPoint /*screenPoint*/) {}

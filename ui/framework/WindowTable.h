@@ -78,6 +78,8 @@ public:
     HWND capture = 0;
     HWND focus = 0;
     HWND active = 0;
+    // The open popup or menu that holds the pointer and the keyboard (0 when none).
+    HWND popupGrab = 0;
     CPoint cursor; // last known pointer position on the screen
 
 private:

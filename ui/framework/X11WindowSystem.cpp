@@ -67,8 +67,9 @@ struct X11WindowSystem::Impl {
     std::map<Window, HWND> byXid;
     Cursor cursors[7] = {};
     Atom wmProtocols = 0, wmDelete = 0, vellumMessage = 0, netWmName = 0, utf8 = 0, netWmState = 0,
-         stateAbove = 0, stateSkipTaskbar = 0, netWmType = 0, typeNormal = 0, typeTooltip = 0, typeDialog = 0,
-         motifHints = 0, moveResize = 0, netWorkarea = 0, netActive = 0, opacity = 0, netClientList = 0;
+         stateAbove = 0, stateSkipTaskbar = 0, netWmType = 0, typeNormal = 0, typeTooltip = 0,
+         typePopupMenu = 0, typeDialog = 0, motifHints = 0, moveResize = 0, netWorkarea = 0, netActive = 0,
+         opacity = 0, netClientList = 0;
     bool shapeExt = false;
 
     Atom A(const char* name) { return XInternAtom(dpy, name, False); }
@@ -163,6 +164,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::Open(const char* display) {
     impl->netWmType = impl->A("_NET_WM_WINDOW_TYPE");
     impl->typeNormal = impl->A("_NET_WM_WINDOW_TYPE_NORMAL");
     impl->typeTooltip = impl->A("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    impl->typePopupMenu = impl->A("_NET_WM_WINDOW_TYPE_POPUP_MENU");
     impl->typeDialog = impl->A("_NET_WM_WINDOW_TYPE_DIALOG");
     impl->motifHints = impl->A("_MOTIF_WM_HINTS");
     impl->moveResize = impl->A("_NET_WM_MOVERESIZE");
@@ -255,7 +257,9 @@ bool X11WindowSystem::CreateNative(const NativeWindowSpec& native) {
     XSetWMNormalHints(x.dpy, n.xid, &hints);
     XClassHint classHint{const_cast<char*>("vellum"), const_cast<char*>("Vellum")};
     XSetClassHint(x.dpy, n.xid, &classHint);
-    Atom type = n.overrideRedirect ? x.typeTooltip : (native.owner ? x.typeDialog : x.typeNormal);
+    // Compositors pick shadows and effects by type: tips never activate, popups and menus may.
+    const Atom popupType = (native.exStyle & WS_EX_NOACTIVATE) ? x.typeTooltip : x.typePopupMenu;
+    Atom type = n.overrideRedirect ? popupType : (native.owner ? x.typeDialog : x.typeNormal);
     XChangeProperty(x.dpy, n.xid, x.netWmType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     if (native.owner) {
@@ -264,6 +268,10 @@ bool X11WindowSystem::CreateNative(const NativeWindowSpec& native) {
         }
     }
     x.SetMotif(n, (native.style & WS_CAPTION) == WS_CAPTION);
+    if ((native.exStyle & WS_EX_TRANSPARENT) && x.shapeExt) {
+        // Click-through: an empty input shape lets the pointer reach what lies beneath.
+        XShapeCombineRectangles(x.dpy, n.xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    }
     x.windows[native.hwnd] = n;
     x.byXid[n.xid] = native.hwnd;
     SetTitle(native.hwnd, native.title);
@@ -478,6 +486,19 @@ void X11WindowSystem::SetCapture(HWND hwnd) {
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         XFlush(x.dpy);
     }
+}
+
+void X11WindowSystem::GrabKeyboard(HWND hwnd) {
+    Impl& x = *impl_;
+    if (Native* n = x.Find(hwnd)) {
+        XGrabKeyboard(x.dpy, n->xid, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XFlush(x.dpy);
+    }
+}
+
+void X11WindowSystem::UngrabKeyboard() {
+    XUngrabKeyboard(impl_->dpy, CurrentTime);
+    XFlush(impl_->dpy);
 }
 
 void X11WindowSystem::ReleaseCapture() {

@@ -31,6 +31,8 @@ public:
     void Raise(HWND hwnd) override;
     void SetCapture(HWND hwnd) override;
     void ReleaseCapture() override;
+    void GrabKeyboard(HWND hwnd) override;
+    void UngrabKeyboard() override;
     void SetCursor(HWND hwnd, CursorShape shape) override;
     void BeginMoveDrag(HWND hwnd, CPoint screenPoint) override;
     CRect GetWorkArea(const CRect& near) override;
@@ -44,7 +46,7 @@ public:
     // The X window of a handle (0 when none); for tests and screenshots.
     unsigned long NativeWindow(HWND hwnd) const;
     bool HasShm() const { return shm_; }
-    bool HasCompositor() const;
+    bool HasCompositor() const override;
 
 private:
     struct Impl;
