@@ -77,6 +77,7 @@ bool WriteSpinnerGif(const std::filesystem::path& path, int side, int frames, in
     for (int i = 0; i < frames; ++i) {
         GifFrameSpec f = SolidFrame(side, side, 0, delayCs);
         f.transparent = 0;
+        f.disposal = 2; // each frame replaces the last one
         const double angle = 2 * M_PI * i / frames;
         const double cx = side / 2.0 + r * std::cos(angle);
         const double cy = side / 2.0 + r * std::sin(angle);
