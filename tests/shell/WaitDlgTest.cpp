@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -88,6 +89,32 @@ protected:
         Manager::SetProgramFolder({});
     }
 
+    // Shows the dialog as a page does while a worker runs the job: `whileShown` runs on the worker once
+    // the dialog shows (its modal loop disables the main window), then the worker's DoOK follows.
+    // Without a worker, the dialog is just shown. A dialog still open after a while is closed by the
+    // watchdog with IDCANCEL.
+    int ShowWithWorker(WaitDlg& dialog, std::function<void(HWND)> whileShown) {
+        std::thread worker;
+        if (whileShown) {
+            worker = std::thread([&] {
+                while (main.IsWindowEnabled()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                whileShown(dialog.GetSafeHwnd());
+                dialog.DoOK();
+            });
+        }
+        int result = 0;
+        {
+            Watchdog watchdog(dialog);
+            result = ShowWaitDialog(dialog, main.GetSafeHwnd());
+        }
+        if (worker.joinable()) {
+            worker.join();
+        }
+        return result;
+    }
+
     test::TempDir folder;
     vellum::test::RecordingDialog main;
 };
@@ -95,12 +122,7 @@ protected:
 TEST_F(WaitDialog, AJobDoneBeforeTheDialogIsShownKeepsItFromOpening) {
     WaitDlg dialog;
     dialog.DoOK(); // the worker ran the job before the page got to show the dialog
-    int result = 0;
-    {
-        Watchdog watchdog(dialog);
-        result = ShowWaitDialog(dialog, main.GetSafeHwnd());
-    }
-    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ShowWithWorker(dialog, nullptr), IDOK);
     EXPECT_EQ(dialog.GetSafeHwnd(), 0u);
     EXPECT_TRUE(main.IsWindowEnabled());
 }
@@ -110,24 +132,13 @@ TEST_F(WaitDialog, AJobDoneWhileTheDialogShowsClosesIt) {
     CRect shownAt;
     DWORD exStyle = 0;
     bool shown = false;
-    std::thread worker([&] {
-        // The worker finishes once the dialog shows (its modal loop disables the main window).
-        while (main.IsWindowEnabled()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const HWND hwnd = dialog.GetSafeHwnd();
-        GetWindowRect(hwnd, shownAt);
-        exStyle = GetWindowExStyle(hwnd);
-        shown = IsWindowVisible(hwnd);
-        dialog.DoOK();
-    });
-    int result = 0;
-    {
-        Watchdog watchdog(dialog);
-        result = ShowWaitDialog(dialog, main.GetSafeHwnd());
-    }
-    worker.join();
-    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ShowWithWorker(dialog,
+                             [&](HWND hwnd) {
+                                 GetWindowRect(hwnd, shownAt);
+                                 exStyle = GetWindowExStyle(hwnd);
+                                 shown = IsWindowVisible(hwnd);
+                             }),
+              IDOK);
     EXPECT_EQ(dialog.GetSafeHwnd(), 0u);
     // Shown centred over the main window and above the other windows.
     EXPECT_TRUE(shown);
@@ -181,19 +192,7 @@ TEST_F(WaitDialog, ThePictureTurnsOnTheAnimationTickWithTheFrameDelays) {
 TEST_F(WaitDialog, WithoutItsPictureTheDialogStillOpensAndCloses) {
     std::filesystem::remove(Manager::GetSkinFolder() / "loading.gif");
     WaitDlg dialog;
-    std::thread worker([&] {
-        while (main.IsWindowEnabled()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        dialog.DoOK();
-    });
-    int result = 0;
-    {
-        Watchdog watchdog(dialog);
-        result = ShowWaitDialog(dialog, main.GetSafeHwnd());
-    }
-    worker.join();
-    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ShowWithWorker(dialog, [](HWND) {}), IDOK);
 }
 
 } // namespace
