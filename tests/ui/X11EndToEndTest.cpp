@@ -10,9 +10,11 @@
 
 #include <cairo.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <chrono>
 #include <filesystem>
@@ -159,6 +161,82 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         XCloseDisplay(probe);
         Manager::SetProgramFolder({});
     }
+    WindowSystem::Install(nullptr);
+}
+
+// The window icon as _NET_WM_ICON (CARDINAL: width, height, pixels; size after size) and the colour key
+// cut out of the window with XShape, read back from a real X server.
+TEST(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
+    if (!kw::test::XvfbServer::Installed()) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    kw::test::XvfbServer server("1280x720x24", {"-wr"});
+    ASSERT_NE(server.Display(), nullptr) << "Xvfb did not start";
+    auto system = X11WindowSystem::Open(server.Display());
+    ASSERT_NE(system, nullptr);
+    X11WindowSystem* x11 = system.get();
+    WindowSystem::Install(std::move(system));
+    Clock::Install(nullptr);
+    kw::test::TempDir folder;
+    Manager::SetProgramFolder(folder.path());
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    {
+        const CairoSurface s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 20, 20);
+        CairoContext cr = MakeCairoContext(s.get());
+        cairo_set_source_rgba(cr.get(), 0, 0.5, 1, 1);
+        cairo_paint(cr.get());
+        cr.reset();
+        ASSERT_EQ(cairo_surface_write_to_png(s.get(), (Manager::GetSkinFolder() / "icon.png").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+    }
+    Display* probe = XOpenDisplay(server.Display());
+    ASSERT_NE(probe, nullptr);
+    {
+        RecordingDialog dialog;
+        const HWND hwnd = dialog.Create(0, L"Keyed", WS_POPUP, 0, CRect(200, 200, 400, 300));
+        ASSERT_NE(hwnd, 0u);
+        ASSERT_TRUE(dialog.SetIcon(L"icon.png"));
+        const Window xid = x11->NativeWindow(hwnd);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(probe, xid, XInternAtom(probe, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                     XA_CARDINAL, &type, &format, &count, &after, &data),
+                  Success);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(type, XA_CARDINAL);
+        EXPECT_EQ(format, 32);
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        // 20 pixels (its own size, the largest), then 16: no size above the picture's own.
+        ASSERT_EQ(count, 2 + 20 * 20 + 2 + 16 * 16);
+        EXPECT_EQ(values[0], 20u);
+        EXPECT_EQ(values[1], 20u);
+        // Xlib hands 32-bit items back as longs, sign-extended: the server holds the low 32 bits.
+        EXPECT_EQ(values[2 + 10 * 20 + 10] & 0xFFFFFFFFul, 0xFF0080FFul);
+        EXPECT_EQ(values[2 + 400], 16u);
+        EXPECT_EQ(values[2 + 400 + 1], 16u);
+        XFree(data);
+
+        // The dialog's background in the key colour is cut out; its control and border stay.
+        dialog.GetPaintManager().SetBackColor(COLORREF(0x00FF00FF), COLORREF(0x00FDA810));
+        dialog.CreateControl<Probe>(5, CRect(20, 20, 60, 60), ARGB(0xFFFF0000));
+        dialog.SetColorKey(COLORREF(0x00FF00FF));
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 200 + 30, 200 + 30) == 0xFF0000; }))
+            << std::hex << ScreenPixel(probe, 230, 230);
+        EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 200 + 120, 200 + 50) == 0xFFFFFF; }))
+            << std::hex << ScreenPixel(probe, 320, 250);
+        EXPECT_TRUE(Near(ScreenPixel(probe, 200, 200), 0x10A8FD)) << std::hex << ScreenPixel(probe, 200, 200);
+        int rects = 0, ordering = 0;
+        XRectangle* shape = XShapeGetRectangles(probe, xid, ShapeBounding, &rects, &ordering);
+        EXPECT_GT(rects, 1); // no longer the plain window rectangle
+        if (shape) {
+            XFree(shape);
+        }
+    }
+    XCloseDisplay(probe);
+    Manager::SetProgramFolder({});
     WindowSystem::Install(nullptr);
 }
 
