@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace vellum::test {
@@ -75,17 +76,28 @@ bool Near(std::uint32_t pixel, std::uint32_t expected) {
     return true;
 }
 
-TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
-    if (!kw::test::XvfbServer::Installed()) {
-        GTEST_SKIP() << "Xvfb is not installed";
+// A private Xvfb with a white root window, installed as the window layer for one test.
+class X11EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!kw::test::XvfbServer::Installed()) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        server = std::make_unique<kw::test::XvfbServer>("1280x720x24", std::vector<std::string>{"-wr"});
+        ASSERT_NE(server->Display(), nullptr) << "Xvfb did not start";
+        auto system = X11WindowSystem::Open(server->Display());
+        ASSERT_NE(system, nullptr);
+        x11 = system.get();
+        WindowSystem::Install(std::move(system));
+        Clock::Install(nullptr);
     }
-    kw::test::XvfbServer server("1280x720x24", {"-wr"});
-    ASSERT_NE(server.Display(), nullptr) << "Xvfb did not start";
-    auto system = X11WindowSystem::Open(server.Display());
-    ASSERT_NE(system, nullptr);
-    X11WindowSystem* x11 = system.get();
-    WindowSystem::Install(std::move(system));
-    Clock::Install(nullptr);
+    void TearDown() override { WindowSystem::Install(nullptr); }
+
+    std::unique_ptr<kw::test::XvfbServer> server;
+    X11WindowSystem* x11 = nullptr;
+};
+
+TEST_F(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
 
     {
         RecordingDialog dialog;
@@ -99,7 +111,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         auto* target = dialog.CreateControl<ClickTarget>(77, CRect(50, 40, 150, 100), ARGB(0xFFFF0000));
         dialog.ShowWindow(SW_SHOW);
 
-        Display* probe = XOpenDisplay(server.Display());
+        Display* probe = XOpenDisplay(server->Display());
         ASSERT_NE(probe, nullptr);
         // The first frame: the control red on the dialog's background, inside a blue border.
         ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 100 + 60, 80 + 50) == 0xFF0000; }))
@@ -143,7 +155,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         ASSERT_EQ(cairo_surface_write_to_png(picture, (Manager::GetSkinFolder() / "half.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
 
-        Display* probe = XOpenDisplay(server.Display());
+        Display* probe = XOpenDisplay(server->Display());
         ASSERT_NE(probe, nullptr);
         const std::uint32_t beneath = ScreenPixel(probe, 700 + 150, 300 + 50);
         RecordingDialog layered;
@@ -161,22 +173,11 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         XCloseDisplay(probe);
         Manager::SetProgramFolder({});
     }
-    WindowSystem::Install(nullptr);
 }
 
 // The window icon as _NET_WM_ICON (CARDINAL: width, height, pixels; size after size) and the colour key
 // cut out of the window with XShape, read back from a real X server.
-TEST(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
-    if (!kw::test::XvfbServer::Installed()) {
-        GTEST_SKIP() << "Xvfb is not installed";
-    }
-    kw::test::XvfbServer server("1280x720x24", {"-wr"});
-    ASSERT_NE(server.Display(), nullptr) << "Xvfb did not start";
-    auto system = X11WindowSystem::Open(server.Display());
-    ASSERT_NE(system, nullptr);
-    X11WindowSystem* x11 = system.get();
-    WindowSystem::Install(std::move(system));
-    Clock::Install(nullptr);
+TEST_F(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
     kw::test::TempDir folder;
     Manager::SetProgramFolder(folder.path());
     std::filesystem::create_directories(Manager::GetSkinFolder());
@@ -189,7 +190,7 @@ TEST(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
         ASSERT_EQ(cairo_surface_write_to_png(s.get(), (Manager::GetSkinFolder() / "icon.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
     }
-    Display* probe = XOpenDisplay(server.Display());
+    Display* probe = XOpenDisplay(server->Display());
     ASSERT_NE(probe, nullptr);
     {
         RecordingDialog dialog;
@@ -237,7 +238,6 @@ TEST(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
     }
     XCloseDisplay(probe);
     Manager::SetProgramFolder({});
-    WindowSystem::Install(nullptr);
 }
 
 } // namespace
