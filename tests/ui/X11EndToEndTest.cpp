@@ -2,6 +2,7 @@
 // XTest and the screen's pixels read back while the program runs.
 
 #include "UiTestSupport.h"
+#include "X11TestSupport.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
@@ -24,7 +25,7 @@
 namespace vellum::test {
 namespace {
 
-using namespace std::chrono_literals;
+class X11EndToEnd : public RealXServer {};
 
 // Turns green when clicked.
 class ClickTarget : public Probe {
@@ -39,62 +40,6 @@ public:
         return Probe::OnControlLButtonUp(keys, pt);
     }
     int clicks = 0;
-};
-
-// Pumps the loop until `done` or the time is up.
-template <class F> bool PumpUntil(F done, std::chrono::milliseconds limit = 3000ms) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        DispatchPendingMessages();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
-std::uint32_t ScreenPixel(Display* d, int x, int y) {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) {
-        return 0xDEADBEEF;
-    }
-    const unsigned long p = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return static_cast<std::uint32_t>(p & 0xFFFFFF);
-}
-
-// Colours drawn at alpha 254 reach an opaque window premultiplied: each channel may be one lower.
-bool Near(std::uint32_t pixel, std::uint32_t expected) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (pixel >> shift) & 0xFF;
-        const int b = (expected >> shift) & 0xFF;
-        if (std::abs(a - b) > 2) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A private Xvfb with a white root window, installed as the window layer for one test.
-class X11EndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!kw::test::XvfbServer::Installed()) {
-            GTEST_SKIP() << "Xvfb is not installed";
-        }
-        server = std::make_unique<kw::test::XvfbServer>("1280x720x24", std::vector<std::string>{"-wr"});
-        ASSERT_NE(server->Display(), nullptr) << "Xvfb did not start";
-        auto system = X11WindowSystem::Open(server->Display());
-        ASSERT_NE(system, nullptr);
-        x11 = system.get();
-        WindowSystem::Install(std::move(system));
-        Clock::Install(nullptr);
-    }
-    void TearDown() override { WindowSystem::Install(nullptr); }
-
-    std::unique_ptr<kw::test::XvfbServer> server;
-    X11WindowSystem* x11 = nullptr;
 };
 
 TEST_F(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
