@@ -2,6 +2,7 @@
 // XTest and the screen's pixels read back while the program runs.
 
 #include "UiTestSupport.h"
+#include "X11TestSupport.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
@@ -13,19 +14,22 @@
 
 #include <cairo.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace vellum::test {
 namespace {
 
-using namespace std::chrono_literals;
+class X11EndToEnd : public RealXServer {};
 
 // Turns green when clicked.
 class ClickTarget : public Probe {
@@ -42,52 +46,7 @@ public:
     int clicks = 0;
 };
 
-// Pumps the loop until `done` or the time is up.
-template <class F> bool PumpUntil(F done, std::chrono::milliseconds limit = 3000ms) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        DispatchPendingMessages();
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
-std::uint32_t ScreenPixel(Display* d, int x, int y) {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) {
-        return 0xDEADBEEF;
-    }
-    const unsigned long p = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return static_cast<std::uint32_t>(p & 0xFFFFFF);
-}
-
-// Colours drawn at alpha 254 reach an opaque window premultiplied: each channel may be one lower.
-bool Near(std::uint32_t pixel, std::uint32_t expected) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (pixel >> shift) & 0xFF;
-        const int b = (expected >> shift) & 0xFF;
-        if (std::abs(a - b) > 2) {
-            return false;
-        }
-    }
-    return true;
-}
-
-TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
-    if (!kw::test::XvfbServer::Installed()) {
-        GTEST_SKIP() << "Xvfb is not installed";
-    }
-    kw::test::XvfbServer server("1280x720x24", {"-wr"});
-    ASSERT_NE(server.Display(), nullptr) << "Xvfb did not start";
-    auto system = X11WindowSystem::Open(server.Display());
-    ASSERT_NE(system, nullptr);
-    X11WindowSystem* x11 = system.get();
-    WindowSystem::Install(std::move(system));
-    Clock::Install(nullptr);
+TEST_F(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
 
     {
         RecordingDialog dialog;
@@ -101,7 +60,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         auto* target = dialog.CreateControl<ClickTarget>(77, CRect(50, 40, 150, 100), ARGB(0xFFFF0000));
         dialog.ShowWindow(SW_SHOW);
 
-        Display* probe = XOpenDisplay(server.Display());
+        Display* probe = XOpenDisplay(server->Display());
         ASSERT_NE(probe, nullptr);
         // The first frame: the control red on the dialog's background, inside a blue border.
         ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 100 + 60, 80 + 50) == 0xFF0000; }))
@@ -145,7 +104,7 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         ASSERT_EQ(cairo_surface_write_to_png(picture, (Manager::GetSkinFolder() / "half.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
 
-        Display* probe = XOpenDisplay(server.Display());
+        Display* probe = XOpenDisplay(server->Display());
         ASSERT_NE(probe, nullptr);
         const std::uint32_t beneath = ScreenPixel(probe, 700 + 150, 300 + 50);
         RecordingDialog layered;
@@ -163,7 +122,71 @@ TEST(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         XCloseDisplay(probe);
         Manager::SetProgramFolder({});
     }
-    WindowSystem::Install(nullptr);
+}
+
+// The window icon as _NET_WM_ICON (CARDINAL: width, height, pixels; size after size) and the colour key
+// cut out of the window with XShape, read back from a real X server.
+TEST_F(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
+    kw::test::TempDir folder;
+    Manager::SetProgramFolder(folder.path());
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    {
+        const CairoSurface s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 20, 20);
+        CairoContext cr = MakeCairoContext(s.get());
+        cairo_set_source_rgba(cr.get(), 0, 0.5, 1, 1);
+        cairo_paint(cr.get());
+        cr.reset();
+        ASSERT_EQ(cairo_surface_write_to_png(s.get(), (Manager::GetSkinFolder() / "icon.png").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+    }
+    Display* probe = XOpenDisplay(server->Display());
+    ASSERT_NE(probe, nullptr);
+    {
+        RecordingDialog dialog;
+        const HWND hwnd = dialog.Create(0, L"Keyed", WS_POPUP, 0, CRect(200, 200, 400, 300));
+        ASSERT_NE(hwnd, 0u);
+        ASSERT_TRUE(dialog.SetIcon(L"icon.png"));
+        const Window xid = x11->NativeWindow(hwnd);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(probe, xid, XInternAtom(probe, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                     XA_CARDINAL, &type, &format, &count, &after, &data),
+                  Success);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(type, XA_CARDINAL);
+        EXPECT_EQ(format, 32);
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        // 20 pixels (its own size, the largest), then 16: no size above the picture's own.
+        ASSERT_EQ(count, 2 + 20 * 20 + 2 + 16 * 16);
+        EXPECT_EQ(values[0], 20u);
+        EXPECT_EQ(values[1], 20u);
+        // Xlib hands 32-bit items back as longs, sign-extended: the server holds the low 32 bits.
+        EXPECT_EQ(values[2 + 10 * 20 + 10] & 0xFFFFFFFFul, 0xFF0080FFul);
+        EXPECT_EQ(values[2 + 400], 16u);
+        EXPECT_EQ(values[2 + 400 + 1], 16u);
+        XFree(data);
+
+        // The dialog's background in the key colour is cut out; its control and border stay.
+        dialog.GetPaintManager().SetBackColor(COLORREF(0x00FF00FF), COLORREF(0x00FDA810));
+        dialog.CreateControl<Probe>(5, CRect(20, 20, 60, 60), ARGB(0xFFFF0000));
+        dialog.SetColorKey(COLORREF(0x00FF00FF));
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 200 + 30, 200 + 30) == 0xFF0000; }))
+            << std::hex << ScreenPixel(probe, 230, 230);
+        EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 200 + 120, 200 + 50) == 0xFFFFFF; }))
+            << std::hex << ScreenPixel(probe, 320, 250);
+        EXPECT_TRUE(Near(ScreenPixel(probe, 200, 200), 0x10A8FD)) << std::hex << ScreenPixel(probe, 200, 200);
+        int rects = 0, ordering = 0;
+        XRectangle* shape = XShapeGetRectangles(probe, xid, ShapeBounding, &rects, &ordering);
+        EXPECT_GT(rects, 1); // no longer the plain window rectangle
+        if (shape) {
+            XFree(shape);
+        }
+    }
+    XCloseDisplay(probe);
+    Manager::SetProgramFolder({});
 }
 
 // Records the commands it receives.
@@ -185,7 +208,7 @@ void ClickAt(Display* d, int x, int y) {
     XFlush(d);
 }
 
-TEST(X11EndToEnd, MenuOnARealServerDeliversTheClickedItemAndClosesOnAPressOutside) {
+TEST(X11Popups, MenuOnARealServerDeliversTheClickedItemAndClosesOnAPressOutside) {
     if (!kw::test::XvfbServer::Installed()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }

@@ -1,5 +1,7 @@
 #include "ui/framework/Image.h"
 
+#include "ui/framework/AnimatedImage.h"
+
 #include <system_error>
 
 namespace vellum {
@@ -16,6 +18,10 @@ std::unique_ptr<Image> Image::Load(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         return nullptr;
+    }
+    if (AnimatedImage::IsGifFile(path)) {
+        const auto gif = AnimatedImage::LoadGif(path);
+        return gif ? gif->ShareFrame(0) : nullptr;
     }
     auto image = std::make_unique<Image>(CairoSurface(cairo_image_surface_create_from_png(path.c_str())));
     if (!image->IsValid()) {

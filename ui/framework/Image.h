@@ -17,7 +17,7 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // PNG files; null when the file is missing or not a PNG.
+    // PNG files, and the first frame of GIF files; null when the file is missing or neither.
     static std::unique_ptr<Image> Load(const std::filesystem::path& path);
     static std::unique_ptr<Image> Create(int width, int height);
 

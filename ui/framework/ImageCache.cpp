@@ -26,11 +26,20 @@ ImgResInfo* ImageCache::Add(const wchar_t* file, int count) {
     if (auto it = files_.find(file); it != files_.end()) {
         return it->second.get();
     }
-    auto image = MRender::LoadImageFromFile(Manager::ResolveSkinFile(file));
+    const auto path = Manager::ResolveSkinFile(file);
+    std::unique_ptr<AnimatedImage> frames;
+    std::unique_ptr<Image> image;
+    if (AnimatedImage::IsGifFile(path)) {
+        frames = AnimatedImage::LoadGif(path);
+        image = frames ? frames->ShareFrame(0) : nullptr;
+    } else {
+        image = MRender::LoadImageFromFile(path);
+    }
     if (!image) {
         return nullptr;
     }
     auto info = MakeEntry(std::move(image), count);
+    info->frames = std::move(frames);
     info->file = file;
     ImgResInfo* raw = info.get();
     files_.emplace(file, std::move(info));

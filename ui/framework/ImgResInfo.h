@@ -1,7 +1,9 @@
 #pragma once
 
-// One cached skin image of a window: the picture and how it splits into side-by-side state slices.
+// One cached skin image of a window: the picture and how it splits into side-by-side state slices,
+// with all its frames when the file is animated.
 
+#include "ui/framework/AnimatedImage.h"
 #include "ui/framework/Image.h"
 
 #include <memory>
@@ -15,6 +17,8 @@ struct ImgResInfo {
     int height = 0;
     int count = 1;
     std::wstring file;
+    // The frames of an animated picture (GIF); `image` is then its first frame. Null for still pictures.
+    std::unique_ptr<AnimatedImage> frames;
 };
 
 } // namespace vellum

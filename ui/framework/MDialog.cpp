@@ -49,10 +49,7 @@ int MDialog::OnSize(unsigned type, int, int) {
     if (type == SIZE_MINIMIZED || !hwnd_) {
         return 0;
     }
-    if (opacity_ < 255) {
-        ModifyExStyle(0, WS_EX_LAYERED);
-        WindowSystem::Get().SetOpacity(hwnd_, static_cast<unsigned>(std::max(0, opacity_)));
-    }
+    ApplyTranslucency();
     client_ = GetClientRect();
     if (client_.Width() > 1 && client_.Height() > 1) {
         UISize(client_);
@@ -119,6 +116,32 @@ int MDialog::SetAirBladderMsg(const std::wstring& text, CPoint anchor, int type)
     ClientToScreen(anchor);
     return bladder_->SetAirBladderMsg(text, anchor, static_cast<AIRBLADDER_TYPE>(type), kBladderModeShow,
                                       hwnd_);
+}
+
+void MDialog::SetOpacity(int opacity) {
+    opacity_ = opacity;
+    ApplyTranslucency();
+}
+
+void MDialog::SetColorKey(COLORREF key) {
+    colorKey_ = key;
+    ApplyTranslucency();
+}
+
+void MDialog::ApplyTranslucency() {
+    if (!hwnd_) {
+        return;
+    }
+    if (opacity_ < 255) {
+        ModifyExStyle(0, WS_EX_LAYERED);
+        WindowSystem::Get().SetOpacity(hwnd_, static_cast<unsigned>(std::max(0, opacity_)));
+        WindowSystem::Get().SetColorKey(hwnd_, std::nullopt);
+    } else {
+        // 0x00FFFFFF stands for no key.
+        const bool keyed = colorKey_ != COLORREF(0x00FFFFFF);
+        WindowSystem::Get().SetColorKey(hwnd_, keyed ? std::optional<COLORREF>(colorKey_) : std::nullopt);
+    }
+    InvalidateRect(nullptr, true);
 }
 
 CPoint MDialog::GetAirBladderPoint(MControl* control, unsigned side) {

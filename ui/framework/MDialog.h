@@ -110,9 +110,10 @@ public:
 
     // Translucency applied at each size change: an opacity below 255 makes the window layered with that
     // constant opacity; otherwise a colour key other than 0x00FFFFFF is kept for the window.
-    void SetOpacity(int opacity) { opacity_ = opacity; }
+    // Both take effect at once on an existing window.
+    void SetOpacity(int opacity);
     int GetOpacity() const { return opacity_; }
-    void SetColorKey(COLORREF key) { colorKey_ = key; }
+    void SetColorKey(COLORREF key);
     COLORREF GetColorKey() const { return colorKey_; }
     CRect GetCachedClientRect() const { return client_; }
 
@@ -134,14 +135,17 @@ public:
     int SetAirBladderMsg(const std::wstring& text, CPoint anchor, int type);
     MAirBladder* GetAirBladder() const { return bladder_.get(); }
 
-    // Close protocol: post message 1090 with IDOK, IDCANCEL, IDCANCEL, IDYES, IDNO.
-    void DoOK() { PostMessageW(WM_USER_CLOSE_WINDOW, IDOK, 0); }
+    // Close protocol: post message 1090 with IDOK, IDCANCEL, IDCANCEL, IDYES, IDNO. A dialog that may be
+    // confirmed before its window exists (the wait dialog) overrides DoOK to remember it.
+    virtual void DoOK() { PostMessageW(WM_USER_CLOSE_WINDOW, IDOK, 0); }
     void DoCancel() { PostMessageW(WM_USER_CLOSE_WINDOW, IDCANCEL, 0); }
     void DoClose() { PostMessageW(WM_USER_CLOSE_WINDOW, IDCANCEL, 0); }
     void DoYes() { PostMessageW(WM_USER_CLOSE_WINDOW, IDYES, 0); }
     void DoNo() { PostMessageW(WM_USER_CLOSE_WINDOW, IDNO, 0); }
 
 private:
+    void ApplyTranslucency();
+
     PaintManager paint_{this};
     CRect client_;
     COLORREF colorKey_{0x00FFFFFF};

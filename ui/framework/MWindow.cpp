@@ -1,11 +1,35 @@
 #include "ui/framework/MWindow.h"
 
+#include "ui/framework/Image.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/WindowApi.h"
+#include "ui/framework/WindowSystem.h"
 
 #include <algorithm>
 
 namespace vellum {
+
+namespace {
+
+// The picture scaled to a square of `side` pixels, its aspect kept and centred.
+std::unique_ptr<Image> ScaledIcon(const Image& picture, int side) {
+    auto icon = Image::Create(side, side);
+    if (!icon) {
+        return nullptr;
+    }
+    const double scale = static_cast<double>(side) / std::max(picture.Width(), picture.Height());
+    const CairoContext context = MakeCairoContext(icon->Surface());
+    cairo_t* cr = context.get();
+    cairo_translate(cr, (side - picture.Width() * scale) / 2, (side - picture.Height() * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, picture.Surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_surface_flush(icon->Surface());
+    return icon;
+}
+
+} // namespace
 
 MWindow::MWindow() {
     Manager::AddWnd(this);
@@ -151,6 +175,37 @@ void MWindow::BringToTop() {
     }
     SetForegroundWindow(hwnd_);
     ShowWindow(vellum::IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+}
+
+bool MWindow::SetIcon(unsigned resourceId) {
+    const std::wstring file = Manager::GetIconFile(resourceId);
+    return !file.empty() && SetIcon(file);
+}
+
+bool MWindow::SetIcon(const std::wstring& file) {
+    if (!hwnd_) {
+        return false;
+    }
+    const auto picture = Image::Load(Manager::ResolveSkinFile(file));
+    if (!picture) {
+        return false;
+    }
+    // The largest size first, at most 256 pixels, then the small sizes panels and task bars ask for.
+    std::vector<std::unique_ptr<Image>> owned;
+    const int largest = std::min(256, std::max(picture->Width(), picture->Height()));
+    for (int side : {largest, 48, 32, 16}) {
+        if (side <= largest && (owned.empty() || side < largest)) {
+            if (auto icon = ScaledIcon(*picture, side)) {
+                owned.push_back(std::move(icon));
+            }
+        }
+    }
+    std::vector<const Image*> sizes;
+    for (const auto& icon : owned) {
+        sizes.push_back(icon.get());
+    }
+    WindowSystem::Get().SetIcon(hwnd_, sizes);
+    return !sizes.empty();
 }
 
 DWORD MWindow::GetStyle() const {

@@ -44,7 +44,11 @@ public:
     void CenterWindow(MWindow* reference = nullptr);
     // Brings the window forward, restoring it when minimised.
     void BringToTop();
-    void SetIcon(unsigned) {}
+    // Sets the window's icon from the skin file registered for the id (Manager::SetIconFile), or from a
+    // skin picture (PNG or GIF), in the picture's own size and the usual smaller ones. False when the
+    // picture cannot be loaded or the window does not exist.
+    bool SetIcon(unsigned resourceId);
+    bool SetIcon(const std::wstring& file);
 
     // Thin wrappers; they do nothing when the window does not exist.
     HWND GetSafeHwnd() const { return hwnd_; }

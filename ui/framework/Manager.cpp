@@ -25,6 +25,7 @@ struct Settings {
     std::atomic<void*> instance = nullptr;
     std::filesystem::path programFolder;
     std::vector<MWindow*> windows;
+    std::map<unsigned, std::wstring> iconFiles;
 };
 
 std::filesystem::path DefaultProgramFolder() {
@@ -50,6 +51,18 @@ Settings& TheSettings() {
 }
 
 } // namespace
+
+void Manager::SetIconFile(unsigned resourceId, const std::wstring& file) {
+    std::lock_guard guard(TheSettings().lock);
+    TheSettings().iconFiles[resourceId] = file;
+}
+
+std::wstring Manager::GetIconFile(unsigned resourceId) {
+    std::lock_guard guard(TheSettings().lock);
+    auto& files = TheSettings().iconFiles;
+    auto it = files.find(resourceId);
+    return it == files.end() ? std::wstring() : it->second;
+}
 
 void Manager::SetDeviceName(const std::wstring& name) {
     std::lock_guard guard(TheSettings().lock);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     // A file named by a control, a window or the program inside the skin folder. Separators are
     // normalised ("icon\\a.png" and "icon//a.png" both become icon/a.png); absolute paths stay.
     static std::filesystem::path ResolveSkinFile(const std::wstring& file);
+
+    // The skin file a window icon id stands for (MWindow::SetIcon(id)); empty when none is set.
+    static void SetIconFile(unsigned resourceId, const std::wstring& file);
+    static std::wstring GetIconFile(unsigned resourceId);
 
     // Drawing needs no start-up on this host; kept so the program's start and end read the same.
     static bool InitGdiplus() { return true; }

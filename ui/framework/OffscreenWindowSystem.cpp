@@ -1,6 +1,7 @@
 #include "ui/framework/OffscreenWindowSystem.h"
 
 #include "ui/framework/CairoPtr.h"
+#include "ui/framework/WindowShape.h"
 #include "ui/framework/WindowTable.h"
 
 namespace vellum {
@@ -61,8 +62,31 @@ void OffscreenWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const C
     cairo_clip(cr.get());
     cairo_set_source_surface(cr.get(), surface, 0, 0);
     cairo_paint(cr.get());
+    if (it->second.colorKey) {
+        ClearKeyedPixels(it->second.surface.get(), area, *it->second.colorKey);
+    }
     it->second.presented.reset(cairo_surface_reference(surface));
     ++it->second.presents;
+}
+
+void OffscreenWindowSystem::SetColorKey(HWND hwnd, std::optional<COLORREF> key) {
+    std::lock_guard guard(lock_);
+    if (auto it = windows_.find(hwnd); it != windows_.end()) {
+        it->second.colorKey = key;
+    }
+}
+
+void OffscreenWindowSystem::SetIcon(HWND hwnd, const std::vector<const Image*>& sizes) {
+    std::lock_guard guard(lock_);
+    if (auto it = windows_.find(hwnd); it != windows_.end()) {
+        it->second.icon = NetWmIconData(sizes);
+    }
+}
+
+std::vector<unsigned long> OffscreenWindowSystem::Icon(HWND hwnd) {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? std::vector<unsigned long>{} : it->second.icon;
 }
 
 void OffscreenWindowSystem::SetCursor(HWND hwnd, CursorShape shape) {

@@ -27,6 +27,8 @@ public:
     void Show(HWND hwnd, int showCmd) override;
     void Move(HWND hwnd, const CRect& screenRect) override;
     void SetTitle(HWND, const std::wstring&) override {}
+    void SetColorKey(HWND hwnd, std::optional<COLORREF> key) override;
+    void SetIcon(HWND hwnd, const std::vector<const Image*>& sizes) override;
     void Present(HWND hwnd, cairo_surface_t* surface, const CRect& area) override;
     void SetCursor(HWND hwnd, CursorShape shape) override;
     void BeginMoveDrag(HWND hwnd, CPoint screenPoint) override;
@@ -42,6 +44,8 @@ public:
     // The surface the window presented last, held so that it stays the same object while compared.
     cairo_surface_t* PresentedSurface(HWND hwnd);
     CursorShape Cursor(HWND hwnd);
+    // The window's icon as the X11 backend would set _NET_WM_ICON; empty when none.
+    std::vector<unsigned long> Icon(HWND hwnd);
     // Number of window drags the layer started.
     int MoveDrags() const { return moveDrags_; }
     void SetWorkArea(const CRect& area) { workArea_ = area; }
@@ -56,6 +60,8 @@ private:
         CairoSurface presented;
         int presents = 0;
         CursorShape cursor = CursorShape::Arrow;
+        std::optional<COLORREF> colorKey;
+        std::vector<unsigned long> icon;
     };
     void Resize(Surface& s, const CSize& size);
 

@@ -27,7 +27,7 @@ std::wstring PrivateFonts::Find(const wchar_t* face) {
             return it->second;
         }
     }
-    const std::wstring family = FontRegistry::InstalledFamily(face);
+    const std::wstring family = FontRegistry::MappedFamily(face);
     std::lock_guard guard(lock_);
     families_[face] = family; // an empty entry remembers that there is no such font
     return family;

@@ -13,8 +13,8 @@ class PrivateFonts {
 public:
     // Registers the font file under `face`; returns the family to draw with, empty on failure.
     std::wstring Add(const wchar_t* face, const wchar_t* file);
-    // The family registered for `face`, else the installed family of that name (remembered either
-    // way); empty when there is no such font.
+    // The family registered for `face`, else the installed family of that name or the one a program
+    // face name maps to (remembered either way); empty when there is no such font.
     std::wstring Find(const wchar_t* face);
     void Clear();
 

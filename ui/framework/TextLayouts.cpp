@@ -1,6 +1,7 @@
 #include "ui/framework/TextLayouts.h"
 
 #include "base/TextConvert.h"
+#include "ui/framework/FontRegistry.h"
 
 #include <atomic>
 #include <map>
@@ -46,6 +47,7 @@ ThreadCache& Cache() {
         if (cache.context) {
             g_object_unref(cache.context);
         }
+        FontRegistry::InstallAliases();
         PangoFontMap* map = pango_cairo_font_map_get_default();
         if (cache.generation != ~0u && PANGO_IS_FC_FONT_MAP(map)) {
             pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
@@ -68,7 +70,7 @@ std::string TextLayouts::FamilyList(const std::wstring& face) {
     if (!family.empty()) {
         family += ",";
     }
-    return family + "Source Han Sans SC,Noto Sans CJK SC,DejaVu Sans,sans-serif";
+    return family + FontRegistry::kLatinFamily + "," + FontRegistry::kCjkFamily + ",DejaVu Sans,sans-serif";
 }
 
 PangoLayout* TextLayouts::Get(const TextStyle& style, const std::wstring& text, int width) {

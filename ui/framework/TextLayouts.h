@@ -17,7 +17,7 @@ public:
     static PangoLayout* Get(const TextStyle& style, const std::wstring& text, int width = -1);
     // Fonts were added or removed: every thread's layouts and font map are refreshed on next use.
     static void FontsChanged();
-    // The font family to ask for: the face followed by the CJK-capable fallbacks.
+    // The font family to ask for: the face followed by the Latin and CJK families it falls back to.
     static std::string FamilyList(const std::wstring& face);
 };
 

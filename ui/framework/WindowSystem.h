@@ -7,11 +7,15 @@
 #include "ui/framework/WinTypes.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace vellum {
+
+class Image;
 
 struct NativeWindowSpec {
     HWND hwnd = 0;
@@ -43,6 +47,11 @@ public:
     virtual void SetStyles(HWND /*hwnd*/, DWORD /*style*/, DWORD /*exStyle*/) {}
     // Constant opacity of the whole window (255 = opaque).
     virtual void SetOpacity(HWND /*hwnd*/, unsigned /*opacity*/) {}
+    // Pixels of the key colour are cut out of every frame presented from now on (they show what lies
+    // beneath and let the pointer through); none when empty.
+    virtual void SetColorKey(HWND /*hwnd*/, std::optional<COLORREF> /*key*/) {}
+    // The window's icon, in one or more sizes.
+    virtual void SetIcon(HWND /*hwnd*/, const std::vector<const Image*>& /*sizes*/) {}
     // Copies `area` (client coordinates) of a premultiplied ARGB32 client-sized surface to the screen.
     virtual void Present(HWND hwnd, cairo_surface_t* surface, const CRect& area) = 0;
     virtual void Activate(HWND /*hwnd*/) {}

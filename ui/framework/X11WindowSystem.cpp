@@ -2,6 +2,7 @@
 
 #include "base/TextConvert.h"
 #include "ui/framework/InputEvents.h"
+#include "ui/framework/WindowShape.h"
 #include "ui/framework/WindowTable.h"
 #include "ui/framework/X11Keys.h"
 
@@ -50,6 +51,8 @@ struct Native {
     bool argb = false;
     bool overrideRedirect = false;
     bool mapped = false;
+    bool shaped = false;
+    std::optional<COLORREF> colorKey;
     DWORD style = 0;
     DWORD exStyle = 0;
     ShmBuffer shm;
@@ -69,7 +72,7 @@ struct X11WindowSystem::Impl {
     Atom wmProtocols = 0, wmDelete = 0, vellumMessage = 0, netWmName = 0, utf8 = 0, netWmState = 0,
          stateAbove = 0, stateSkipTaskbar = 0, netWmType = 0, typeNormal = 0, typeTooltip = 0,
          typePopupMenu = 0, typeDialog = 0, motifHints = 0, moveResize = 0, netWorkarea = 0, netActive = 0,
-         opacity = 0, netClientList = 0;
+         opacity = 0, netClientList = 0, netWmIcon = 0;
     bool shapeExt = false;
 
     Atom A(const char* name) { return XInternAtom(dpy, name, False); }
@@ -172,6 +175,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::Open(const char* display) {
     impl->netActive = impl->A("_NET_ACTIVE_WINDOW");
     impl->opacity = impl->A("_NET_WM_WINDOW_OPACITY");
     impl->netClientList = impl->A("_NET_CLIENT_LIST");
+    impl->netWmIcon = impl->A("_NET_WM_ICON");
     int eventBase = 0, errorBase = 0;
     impl->shapeExt = XShapeQueryExtension(dpy, &eventBase, &errorBase) != 0;
     const unsigned shapes[7] = {XC_left_ptr,          XC_watch, XC_crosshair,     XC_sb_h_double_arrow,
@@ -432,23 +436,41 @@ void X11WindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const CRect& 
             XDestroyImage(image);
         }
     }
-    // Without a compositor transparent pixels would show black: cut them out of the window's shape.
-    if (n->argb && x.shapeExt && !HasCompositor()) {
-        const int bytes = (width + 7) / 8;
-        std::vector<unsigned char> bits(static_cast<std::size_t>(bytes) * height, 0);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int xx = 0; xx < width; ++xx) {
-                if (row[xx] >> 24) {
-                    bits[static_cast<std::size_t>(y) * bytes + xx / 8] |=
-                        static_cast<unsigned char>(1u << (xx % 8));
-                }
-            }
-        }
+    // Without a compositor transparent pixels would show black: cut them out of the window's shape,
+    // as the pixels of a colour key are cut out in any case.
+    const bool alphaCut = n->argb && x.shapeExt && !HasCompositor();
+    if (x.shapeExt && (alphaCut || n->colorKey)) {
+        const std::vector<unsigned char> bits = ShapeMask(surface, alphaCut, n->colorKey);
         Pixmap mask =
-            XCreateBitmapFromData(x.dpy, n->xid, reinterpret_cast<char*>(bits.data()), width, height);
+            XCreateBitmapFromData(x.dpy, n->xid, reinterpret_cast<const char*>(bits.data()), width, height);
         XShapeCombineMask(x.dpy, n->xid, ShapeBounding, 0, 0, mask, ShapeSet);
         XFreePixmap(x.dpy, mask);
+        n->shaped = true;
+    } else if (n->shaped) {
+        XShapeCombineMask(x.dpy, n->xid, ShapeBounding, 0, 0, None, ShapeSet);
+        n->shaped = false;
+    }
+    XFlush(x.dpy);
+}
+
+void X11WindowSystem::SetColorKey(HWND hwnd, std::optional<COLORREF> key) {
+    if (Native* n = impl_->Find(hwnd)) {
+        n->colorKey = key;
+    }
+}
+
+void X11WindowSystem::SetIcon(HWND hwnd, const std::vector<const Image*>& sizes) {
+    Impl& x = *impl_;
+    Native* n = x.Find(hwnd);
+    if (!n) {
+        return;
+    }
+    const std::vector<unsigned long> data = NetWmIconData(sizes);
+    if (data.empty()) {
+        XDeleteProperty(x.dpy, n->xid, x.netWmIcon);
+    } else {
+        XChangeProperty(x.dpy, n->xid, x.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
     }
     XFlush(x.dpy);
 }

@@ -26,6 +26,8 @@ public:
     void SetTitle(HWND hwnd, const std::wstring& title) override;
     void SetStyles(HWND hwnd, DWORD style, DWORD exStyle) override;
     void SetOpacity(HWND hwnd, unsigned opacity) override;
+    void SetColorKey(HWND hwnd, std::optional<COLORREF> key) override;
+    void SetIcon(HWND hwnd, const std::vector<const Image*>& sizes) override;
     void Present(HWND hwnd, cairo_surface_t* surface, const CRect& area) override;
     void Activate(HWND hwnd) override;
     void Raise(HWND hwnd) override;

@@ -1,0 +1,89 @@
+#include "app/shell/CUIMessageBox.h"
+
+#include "app/shell/Language.h"
+#include "app/shell/MessageButton.h"
+#include "app/shell/MessageText.h"
+#include "ui/framework/ControlNotify.h"
+
+namespace kw {
+
+using namespace vellum;
+
+namespace {
+
+constexpr ARGB kWhite{0xFFFFFFFF};
+constexpr int kConfirmText = 20; // type 0's only button
+constexpr int kOkText = 23;      // type 4's confirm button
+constexpr int kCancelText = 25;  // type 4's cancel button
+
+} // namespace
+
+CUIMessageBox::CUIMessageBox(std::wstring title, std::wstring message, int type)
+    : title_(std::move(title)), message_(std::move(message)), type_(type) {}
+
+int CUIMessageBox::OnInitDialog() {
+    MDialog::OnInitDialog();
+    SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return 1;
+}
+
+void CUIMessageBox::AddButton(unsigned id, CRect rect, int textId) {
+    auto* button = CreateControl<MessageButton>(id, rect, LoadText(textId).c_str());
+    if (button) {
+        button->SetImage(L"btn_apply.png", 4);
+        button->SetFontWidth(14);
+        button->SetTextColor(kWhite);
+    }
+}
+
+void CUIMessageBox::InitUI(CRect client) {
+    SetLayeredWindow(1);
+    if (auto* title = CreateControl<MessageText>(kTitleId, CRect(20, 15, client.right - 20, 40),
+                                                 title_.c_str(), false)) {
+        title->SetFontWidth(16);
+        title->SetAlignment(kAlignCenter, kVAlignCenter);
+        title->SetTextColor(kWhite);
+    }
+    const int middle = client.Height() / 2;
+    if (auto* message = CreateControl<MessageText>(
+            kMessageId, CRect(20, middle - 30, client.right - 20, middle + 30), message_.c_str(), true)) {
+        message->SetFontWidth(16);
+        message->SetAlignment(kAlignCenter, kVAlignCenter);
+        message->SetTextColor(kWhite);
+    }
+    if (type_ == kTypeConfirm) {
+        AddButton(kConfirmId, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),
+                  kConfirmText);
+    } else if (type_ == kTypeConfirmCancel) {
+        const int c = client.Width() / 2;
+        AddButton(kConfirmId, CRect(c - 120, client.bottom - 40, c - 20, client.bottom - 10), kOkText);
+        AddButton(kCancelId, CRect(c + 20, client.bottom - 40, c + 120, client.bottom - 10), kCancelText);
+    }
+}
+
+long CUIMessageBox::OnMessage(unsigned id, unsigned code, unsigned, long) {
+    if (code != kNotifyClick) {
+        return 0;
+    }
+    if (id == kConfirmId) {
+        DoOK();
+    } else if (id == kCancelId) {
+        DoCancel();
+    }
+    return 0;
+}
+
+int ShowMessageBox(HWND parent, const std::wstring& title, const std::wstring& message, int type) {
+    CUIMessageBox box(title, message, type);
+    box.LoadBKImage(L"bk_prompt.png");
+    box.SetBackMode(kBackModeFrame, 30);
+    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
+    if (!box.Create(parent, CUIMessageBox::kTitle, style, WS_EX_TOOLWINDOW,
+                    CRect(0, 0, CUIMessageBox::kWidth, CUIMessageBox::kHeight))) {
+        return -1;
+    }
+    box.CenterWindow();
+    return static_cast<int>(box.ShowModal(SW_SHOWNORMAL));
+}
+
+} // namespace kw

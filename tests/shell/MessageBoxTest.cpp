@@ -1,0 +1,113 @@
+// The program's message box: its buttons per type, what each returns, where it opens, and that a box
+// without buttons closes only through the window's own close.
+
+#include "app/shell/CUIMessageBox.h"
+#include "app/shell/MessageButton.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/framework/Manager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace kw {
+namespace {
+
+using namespace vellum;
+
+class MessageBoxes : public vellum::test::OffscreenUi {
+protected:
+    void SetUp() override {
+        OffscreenUi::SetUp();
+        main.Open(200, 150, 800, 600);
+    }
+
+    // Shows a box of `type`; `user` acts on it (from another thread, through posted input) once it
+    // shows. A box still open after a while is closed with 99, so a box that ignores the user fails the
+    // test instead of hanging it.
+    int Show(int type, std::function<void(HWND, CUIMessageBox&)> user) {
+        std::thread thread([&] {
+            while (main.IsWindowEnabled()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const HWND hwnd = FindWindowW(L"VellumClient", CUIMessageBox::kTitle);
+            auto* box = dynamic_cast<CUIMessageBox*>(Manager::FindWnd(hwnd));
+            if (box) {
+                user(hwnd, *box);
+            }
+            for (int i = 0; i < 500 && IsWindow(hwnd); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (IsWindow(hwnd)) {
+                PostMessageW(hwnd, WM_CLOSE, 99, 0);
+            }
+        });
+        const int result = ShowMessageBox(main.GetSafeHwnd(), L"Title", L"Delete the profile?", type);
+        thread.join();
+        return result;
+    }
+
+    static void PostClick(HWND hwnd, CPoint p) {
+        const LPARAM at = MAKELPARAM(p.x, p.y);
+        PostMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+        PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    }
+
+    vellum::test::RecordingDialog main;
+};
+
+TEST_F(MessageBoxes, EachButtonReturnsItsResult) {
+    const struct {
+        int type;
+        CPoint click;
+        int result;
+    } cases[] = {
+        {CUIMessageBox::kTypeConfirm, CPoint(190, 175), IDOK},
+        {CUIMessageBox::kTypeConfirmCancel, CPoint(120, 175), IDOK},
+        {CUIMessageBox::kTypeConfirmCancel, CPoint(260, 175), IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click.x);
+        EXPECT_EQ(Show(c.type, [&](HWND hwnd, CUIMessageBox&) { PostClick(hwnd, c.click); }), c.result);
+        EXPECT_TRUE(main.IsWindowEnabled());
+    }
+}
+
+TEST_F(MessageBoxes, ButtonsPerTypeAndPlacementOverTheOwner) {
+    const struct {
+        int type;
+        bool confirm;
+        bool cancel;
+    } cases[] = {{0, true, false}, {4, true, true}, {1, false, false}, {7, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        bool confirm = false;
+        bool cancel = false;
+        CRect at;
+        const int result = Show(c.type, [&](HWND hwnd, CUIMessageBox& box) {
+            confirm = box.GetControl(CUIMessageBox::kConfirmId) != nullptr;
+            cancel = box.GetControl(CUIMessageBox::kCancelId) != nullptr;
+            GetWindowRect(hwnd, at);
+            // A click where buttons would be does nothing without them; the window's own close ends it.
+            PostClick(hwnd, CPoint(190, 175));
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(confirm, c.confirm);
+        EXPECT_EQ(cancel, c.cancel);
+        EXPECT_EQ(at, CRect(410, 350, 790, 550)); // centred on the main window
+        if (!c.confirm) {
+            EXPECT_EQ(result, 0);
+        }
+    }
+}
+
+TEST_F(MessageBoxes, WithoutAWindowTheBoxReportsFailure) {
+    WindowSystem::Install(OffscreenWindowSystem::Unavailable());
+    EXPECT_EQ(ShowMessageBox(0, L"t", L"m", 0), -1);
+}
+
+} // namespace
+} // namespace kw
