@@ -196,14 +196,14 @@ class MatchesSources(unittest.TestCase):
                         fresh = read(rel, out)
                         committed = read(rel)
                         if rel.endswith(".png"):
-                            self.assertEqual(pixels(committed), pixels(fresh), "rerun the skin generator")
+                            self.assertTrue(pixels(committed) == pixels(fresh), "rerun the skin generator")
                         elif rel.endswith(".ico"):
                             a, b = ico_entries(committed), ico_entries(fresh)
                             self.assertEqual([s for s, _ in a], [s for s, _ in b])
                             for (_, pa), (_, pb) in zip(a, b):
-                                self.assertEqual(pixels(pa), pixels(pb), "rerun the skin generator")
+                                self.assertTrue(pixels(pa) == pixels(pb), "rerun the skin generator")
                         else:
-                            self.assertEqual(committed, fresh, "rerun the skin generator")
+                            self.assertTrue(committed == fresh, "rerun the skin generator")
 
 
 if __name__ == "__main__":

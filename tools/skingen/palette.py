@@ -3,6 +3,8 @@
 Colours are sRGB hex strings; radii and strokes are in logical pixels (the 2x images double them).
 """
 
+import colorsys
+
 PALETTE = {
     "window": "#090D13",  # window background, the framework default
     "surface": "#111823",  # page areas, list backgrounds, edits
@@ -30,7 +32,7 @@ RADIUS = {
 
 STROKE = 1.5  # line icons at 20 px
 STROKE_LARGE = 2.0  # line icons at 32 px (tab glyphs)
-HOVER_LIGHTEN = 0.08  # hover surface: this much white over the surface
+HOVER_LIGHTEN = 0.08  # hover surface: this much lighter (HLS lightness), same hue
 PRESSED_ACCENT = 0.20  # pressed: accent at this opacity over the surface
 DISABLED_OPACITY = 0.40  # disabled: whole image at this opacity
 
@@ -39,6 +41,12 @@ def rgb(name):
     """(r, g, b) in 0..1 for a palette role or a literal '#RRGGBB'."""
     value = PALETTE.get(name, name)
     return tuple(int(value[i : i + 2], 16) / 255.0 for i in (1, 3, 5))
+
+
+def lighten(name, amount):
+    """A palette colour with its HLS lightness raised by amount (0..1), hue and saturation kept."""
+    h, l, s = colorsys.rgb_to_hls(*rgb(name))
+    return colorsys.hls_to_rgb(h, min(1.0, l + amount), s)
 
 
 def mix(a, b, t):

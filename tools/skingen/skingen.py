@@ -18,7 +18,7 @@ import cairo
 import gifwriter
 import glyphs as g
 from palette import (DISABLED_OPACITY, HOVER_LIGHTEN, PRESSED_ACCENT, RADIUS, STROKE, STROKE_LARGE,
-                     mix, rgb)
+                     lighten, mix, rgb)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NORMAL, HOVER, PRESSED, DISABLED = range(4)
@@ -69,7 +69,7 @@ def box(c, x, y, w, h, r, fill, border=None, border_width=1.0):
 def surface_for(state, base="raised"):
     """Fill of a control surface in a state: hover lighter, pressed with the accent over it."""
     if state == HOVER:
-        return blend(base, "white", HOVER_LIGHTEN)
+        return (*lighten(base, HOVER_LIGHTEN), 1.0)
     if state == PRESSED:
         return blend(base, "accent", PRESSED_ACCENT)
     return rgba(base)
@@ -380,7 +380,7 @@ def battery_outline(c, w, h, state):
 
 def battery_fill(c, w, h, state):
     rrect(c, 3, 4.5, w - 10, h - 9, RADIUS["mark"] - 1)
-    c.set_source_rgba(*rgba("good", 0.55))
+    c.set_source_rgba(*rgba("good", 0.7))
     c.fill()
 
 
