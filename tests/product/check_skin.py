@@ -147,6 +147,7 @@ class SkinFolder(unittest.TestCase):
                         for size, png in entries:
                             self.assertEqual(png_size(png), (size, size))
 
+    @unittest.skipIf(os.environ.get("KW_SKIN_SIZES_ONLY"), "a build-tree copy may keep files since removed")
     def test_folder_holds_only_listed_files(self):
         listed = {rel for name, *_ in skingen.read_manifest() for rel, _ in variants(name)}
         found = set()
