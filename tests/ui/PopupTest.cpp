@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 
+#include "tests/support/GifWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include "ui/framework/MRender.h"
@@ -545,6 +546,29 @@ TEST_F(BalloonTest, LoadingWindowShowsTheCurrentFrameOfItsStripAndTheLogo) {
     AdvanceBy(LoadingWnd::kTickMs * 4 + 2, 1);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, frame.x, frame.y), 0xFF00FF00u);
+}
+
+TEST_F(BalloonTest, LoadingWindowShowsTheFramesOfItsAnimatedPicture) {
+    TempSkin skin;
+    std::filesystem::create_directories(Manager::GetSkinFolder() / "loading");
+    // Three whole frames: red, green, blue.
+    ASSERT_TRUE(kw::test::WriteGif(Manager::GetSkinFolder() / "loading" / "loading.gif", 232, 58,
+                                   {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+                                   {kw::test::SolidFrame(232, 58, 0, 5), kw::test::SolidFrame(232, 58, 1, 5),
+                                    kw::test::SolidFrame(232, 58, 2, 5)}));
+    RecordingDialog parent;
+    parent.Open(100, 100, 400, 300);
+    LoadingWnd loading;
+    ASSERT_NE(loading.CreateDlg(parent.GetSafeHwnd(), CRect(100, 100, 400, 300)), 0u);
+    EXPECT_EQ(loading.GetFrameCount(), 3);
+    Settle();
+    const HWND hwnd = loading.GetSafeHwnd();
+    const CPoint frame(150, 100);
+    for (const std::uint32_t expected : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u}) {
+        EXPECT_EQ(screen->Pixel(hwnd, frame.x, frame.y), expected) << "frame " << loading.GetCurrentFrame();
+        AdvanceBy(LoadingWnd::kTickMs * 4 + 2, 1);
+        Settle();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/popups/LoadingWnd.h"
 
+#include "ui/framework/AnimatedImage.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/WindowApi.h"
@@ -19,7 +20,7 @@ LoadingWnd::LoadingWnd() = default;
 LoadingWnd::~LoadingWnd() = default;
 
 HWND LoadingWnd::CreateDlg(HWND parent, CRect rect) {
-    if (!animation_) {
+    if (!animation_ && !gif_) {
         LoadGifImage(L"loading/loading.gif");
     }
     if (!logo_) {
@@ -51,6 +52,7 @@ int LoadingWnd::LoadLogoImage(const std::wstring& file) {
 }
 
 int LoadingWnd::LoadAnimateImage(const std::wstring& file, int frames) {
+    gif_.reset();
     animation_ = Image::Load(Manager::ResolveSkinFile(file));
     frames_ = animation_ ? std::max(1, frames) : 12;
     frame_ = 0;
@@ -58,7 +60,16 @@ int LoadingWnd::LoadAnimateImage(const std::wstring& file, int frames) {
 }
 
 int LoadingWnd::LoadGifImage(const std::wstring& file) {
-    return LoadAnimateImage(file, 1);
+    const auto path = Manager::ResolveSkinFile(file);
+    gif_ = AnimatedImage::LoadGif(path);
+    if (!gif_) {
+        // Not an animated picture: one frame, as a strip of one.
+        return LoadAnimateImage(file, 1);
+    }
+    animation_.reset();
+    frames_ = gif_->FrameCount();
+    frame_ = 0;
+    return 1;
 }
 
 void LoadingWnd::OnPopupTimer(UINT id) {
@@ -90,6 +101,12 @@ void LoadingWnd::PaintPopup(cairo_t* cr, CSize size) {
                            logo_->Width(), logo_->Height());
     }
     const CRect frameRect(animLeft, animTop, animLeft + kFrameWidth, animTop + kFrameHeight);
+    if (gif_) {
+        if (const Image* picture = gif_->FrameImage(frame_)) {
+            MRender::DrawImage(cr, picture, frameRect, 0, 0, picture->Width(), picture->Height());
+        }
+        return;
+    }
     if (animation_) {
         const int fw = animation_->Width() / std::max(1, frames_);
         MRender::DrawImage(cr, animation_.get(), frameRect, frame_ * fw, 0, fw, animation_->Height());

@@ -13,6 +13,8 @@
 
 namespace vellum {
 
+class AnimatedImage;
+
 class LoadingWnd : public PaintedPopup {
 public:
     static constexpr UINT kAnimationTimer = 100;
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<Image> back_;
     std::unique_ptr<Image> logo_;
     std::unique_ptr<Image> animation_;
+    std::unique_ptr<AnimatedImage> gif_; // frames of an animated picture, in place of a strip
     enumBackMode backMode_ = kBackModeFrame;
     int corner_ = 10;
     int frames_ = 12;
