@@ -1,6 +1,7 @@
 #include "ui/framework/Image.h"
 
 #include "ui/framework/AnimatedImage.h"
+#include "ui/framework/DisplayScale.h"
 
 #include <system_error>
 
@@ -9,12 +10,15 @@ namespace vellum {
 Image::Image(CairoSurface surface) {
     if (surface && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) {
         surface_ = std::move(surface);
-        width_ = cairo_image_surface_get_width(surface_.get());
-        height_ = cairo_image_surface_get_height(surface_.get());
+        scale_ = SurfaceScale(surface_.get());
+        width_ = cairo_image_surface_get_width(surface_.get()) / scale_;
+        height_ = cairo_image_surface_get_height(surface_.get()) / scale_;
     }
 }
 
-std::unique_ptr<Image> Image::Load(const std::filesystem::path& path) {
+namespace {
+
+std::unique_ptr<Image> LoadFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         return nullptr;
@@ -23,11 +27,30 @@ std::unique_ptr<Image> Image::Load(const std::filesystem::path& path) {
         const auto gif = AnimatedImage::LoadGif(path);
         return gif ? gif->ShareFrame(0) : nullptr;
     }
-    auto image = std::make_unique<Image>(CairoSurface(cairo_image_surface_create_from_png(path.c_str())));
+    CairoSurface surface(cairo_image_surface_create_from_png(path.c_str()));
+    if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS && IsHighDensityTwin(path)) {
+        cairo_surface_set_device_scale(surface.get(), kMaxScale, kMaxScale);
+    }
+    auto image = std::make_unique<Image>(std::move(surface));
     if (!image->IsValid()) {
         return nullptr;
     }
     return image;
+}
+
+} // namespace
+
+std::unique_ptr<Image> Image::Load(const std::filesystem::path& path) {
+    return LoadAtScale(path, CurrentScale());
+}
+
+std::unique_ptr<Image> Image::LoadAtScale(const std::filesystem::path& path, int scale) {
+    if (scale >= kMaxScale && !AnimatedImage::IsGifFile(path) && !IsHighDensityTwin(path)) {
+        if (auto twin = LoadFile(HighDensityTwin(path))) {
+            return twin;
+        }
+    }
+    return LoadFile(path);
 }
 
 std::unique_ptr<Image> Image::Create(int width, int height) {

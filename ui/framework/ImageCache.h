@@ -1,7 +1,8 @@
 #pragma once
 
-// A window's skin images: each file (or built-in picture) is loaded once and kept, with how it splits
-// into state slices, until the window lets go of its data. Any thread.
+// A window's skin images: each file (or built-in picture) is loaded once (its @2x twin on a
+// high-density display, see Image::Load) and kept, with how it splits into state slices, until the
+// window lets go of its data. Any thread.
 
 #include "ui/framework/ImgResInfo.h"
 

@@ -1,6 +1,8 @@
 #include "ui/framework/OffscreenWindowSystem.h"
 
 #include "ui/framework/CairoPtr.h"
+#include "ui/framework/DisplayScale.h"
+#include "ui/framework/InputEvents.h"
 #include "ui/framework/WindowShape.h"
 #include "ui/framework/WindowTable.h"
 
@@ -9,11 +11,12 @@ namespace vellum {
 OffscreenWindowSystem::~OffscreenWindowSystem() = default;
 
 void OffscreenWindowSystem::Resize(Surface& s, const CSize& size) {
-    if (s.surface && cairo_image_surface_get_width(s.surface.get()) == size.cx &&
-        cairo_image_surface_get_height(s.surface.get()) == size.cy) {
+    const int scale = Scale();
+    if (s.surface && cairo_image_surface_get_width(s.surface.get()) == size.cx * scale &&
+        cairo_image_surface_get_height(s.surface.get()) == size.cy * scale) {
         return;
     }
-    s.surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+    s.surface = MakeScaledSurface(size, scale);
 }
 
 std::unique_ptr<OffscreenWindowSystem> OffscreenWindowSystem::Unavailable() {
@@ -56,14 +59,18 @@ void OffscreenWindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const C
     if (it == windows_.end() || !surface || !it->second.surface) {
         return;
     }
+    const CairoSurface source = SurfaceAtScale(surface, Scale());
+    if (!source) {
+        return;
+    }
     const CairoContext cr = MakeCairoContext(it->second.surface.get());
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr.get(), area.left, area.top, area.Width(), area.Height());
     cairo_clip(cr.get());
-    cairo_set_source_surface(cr.get(), surface, 0, 0);
+    cairo_set_source_surface(cr.get(), source.get(), 0, 0);
     cairo_paint(cr.get());
     if (it->second.colorKey) {
-        ClearKeyedPixels(it->second.surface.get(), area, *it->second.colorKey);
+        ClearKeyedPixels(it->second.surface.get(), ToDevice(area, Scale()), *it->second.colorKey);
     }
     it->second.presented.reset(cairo_surface_reference(surface));
     ++it->second.presents;
@@ -106,7 +113,25 @@ bool OffscreenWindowSystem::HasWindow(HWND hwnd) {
 }
 
 CRect OffscreenWindowSystem::GetWorkArea(const CRect&) {
-    return workArea_;
+    return ToLogical(workArea_, Scale());
+}
+
+void OffscreenWindowSystem::InjectPointerMove(HWND hwnd, CPoint device) {
+    DeliverPointerMove(hwnd, ToLogical(device, Scale()));
+}
+
+void OffscreenWindowSystem::InjectButton(HWND hwnd, int button, bool down, CPoint device) {
+    DeliverButton(hwnd, button, down, ToLogical(device, Scale()));
+}
+
+CSize OffscreenWindowSystem::DeviceSize(HWND hwnd) {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end() || !it->second.surface) {
+        return {};
+    }
+    return {cairo_image_surface_get_width(it->second.surface.get()),
+            cairo_image_surface_get_height(it->second.surface.get())};
 }
 
 std::uint32_t OffscreenWindowSystem::Pixel(HWND hwnd, int x, int y) {

@@ -2,7 +2,8 @@
 
 // A window system without a display: every window is a Cairo image surface of its size that receives
 // what the window presents. Input is injected through InputEvents; time through a ManualClock.
-// Tests read the presented pixels with Pixel().
+// Tests read the presented pixels with Pixel(). With a scale set, window surfaces are device-sized and
+// the work area is given in device pixels, as a high-density screen would report them.
 
 #include "ui/framework/CairoPtr.h"
 #include "ui/framework/WindowSystem.h"
@@ -38,7 +39,13 @@ public:
     bool HasCompositor() const override { return compositor_; }
     bool IsEventThread() const override { return std::this_thread::get_id() == thread_; }
 
-    // The presented pixel as 0xAARRGGBB (not premultiplied); 0 outside the window.
+    // Pointer input at a device position of the window's client area, turned into logical input as the
+    // X11 backend does.
+    void InjectPointerMove(HWND hwnd, CPoint device);
+    void InjectButton(HWND hwnd, int button, bool down, CPoint device);
+    // The size of the window's screen surface in device pixels.
+    CSize DeviceSize(HWND hwnd);
+    // The presented pixel (device coordinates) as 0xAARRGGBB (not premultiplied); 0 outside the window.
     std::uint32_t Pixel(HWND hwnd, int x, int y);
     int PresentCount(HWND hwnd);
     // The surface the window presented last, held so that it stays the same object while compared.

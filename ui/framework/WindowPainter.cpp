@@ -1,12 +1,14 @@
 #include "ui/framework/WindowPainter.h"
 
 #include "ui/framework/ControlList.h"
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/MessageOverlay.h"
 #include "ui/framework/PaintManager.h"
 #include "ui/framework/TextCaret.h"
 #include "ui/framework/WindowApi.h"
+#include "ui/framework/WindowSystem.h"
 
 #include <cstdint>
 
@@ -14,7 +16,8 @@ namespace vellum {
 
 namespace {
 
-void FixLayeredAlpha(cairo_surface_t* surface, const CRect& area) {
+void FixLayeredAlpha(cairo_surface_t* surface, const CRect& logical) {
+    const CRect area = ToDevice(logical, SurfaceScale(surface));
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -68,7 +71,8 @@ void WindowPainter::DrawBackground(cairo_t* cr, const CRect& client) {
 }
 
 void WindowPainter::Compose(cairo_surface_t* target, CRect area) {
-    const CRect client(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+    const CSize size = LogicalSize(target);
+    const CRect client(0, 0, size.cx, size.cy);
     area = CRect::Intersection(area, client);
     if (area.IsRectEmpty()) {
         return;
@@ -116,9 +120,10 @@ void WindowPainter::Paint() {
     if (size.cx <= 0 || size.cy <= 0) {
         return;
     }
-    if (!backBuffer_ || cairo_image_surface_get_width(backBuffer_.get()) != size.cx ||
-        cairo_image_surface_get_height(backBuffer_.get()) != size.cy) {
-        backBuffer_ = MRender::CreateARGB32Bitmap(size.cx, size.cy, nullptr);
+    // Device-sized, drawn on in logical units: shapes, text and pictures come out at the screen's density.
+    const int scale = WindowSystem::Get().Scale();
+    if (!backBuffer_ || SurfaceScale(backBuffer_.get()) != scale || LogicalSize(backBuffer_.get()) != size) {
+        backBuffer_ = MakeScaledSurface(size, scale);
         if (!backBuffer_) {
             return;
         }

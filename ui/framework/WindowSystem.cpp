@@ -1,5 +1,6 @@
 #include "ui/framework/WindowSystem.h"
 
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/OffscreenWindowSystem.h"
 #include "ui/framework/X11WindowSystem.h"
 
@@ -42,6 +43,10 @@ WindowSystem& WindowSystem::Get() {
         }
     }
     return *Installed();
+}
+
+void WindowSystem::SetScale(int scale) {
+    scale_ = ClampScale(scale);
 }
 
 void WindowSystem::Install(std::unique_ptr<WindowSystem> system) {

@@ -6,6 +6,7 @@
 
 #include "ui/framework/WinTypes.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ struct NativeWindowSpec {
     HWND owner = 0;
     std::wstring title;
     std::wstring className;
-    CRect rect; // screen
+    CRect rect; // screen, logical pixels
     DWORD style = 0;
     DWORD exStyle = 0;
 };
@@ -38,6 +39,11 @@ public:
     static WindowSystem* Current();
     static void Install(std::unique_ptr<WindowSystem> system);
 
+    // Device pixels per logical pixel (1 or 2). Every rectangle and point crossing this interface is
+    // logical; the backend scales at the host. Set before the first window is created.
+    int Scale() const { return scale_; }
+    void SetScale(int scale);
+
     virtual bool CreateNative(const NativeWindowSpec& native) = 0;
     virtual void DestroyNative(HWND hwnd) = 0;
     // The window's visible/minimised state changed in the table.
@@ -52,7 +58,9 @@ public:
     virtual void SetColorKey(HWND /*hwnd*/, std::optional<COLORREF> /*key*/) {}
     // The window's icon, in one or more sizes.
     virtual void SetIcon(HWND /*hwnd*/, const std::vector<const Image*>& /*sizes*/) {}
-    // Copies `area` (client coordinates) of a premultiplied ARGB32 client-sized surface to the screen.
+    // Copies `area` (logical client coordinates) of a premultiplied ARGB32 client-sized surface to the
+    // screen. The surface is device-sized and carries the scale as its device scale (see DisplayScale);
+    // one of another scale is resampled.
     virtual void Present(HWND hwnd, cairo_surface_t* surface, const CRect& area) = 0;
     virtual void Activate(HWND /*hwnd*/) {}
     virtual void Raise(HWND /*hwnd*/) {}
@@ -83,6 +91,9 @@ public:
     virtual int ConnectionFd() const { return -1; }
     // Turns pending host events into messages; returns how many events it handled.
     virtual int ProcessEvents() { return 0; }
+
+private:
+    std::atomic<int> scale_ = 1;
 };
 
 } // namespace vellum

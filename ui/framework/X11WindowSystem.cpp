@@ -1,6 +1,7 @@
 #include "ui/framework/X11WindowSystem.h"
 
 #include "base/TextConvert.h"
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/InputEvents.h"
 #include "ui/framework/WindowShape.h"
 #include "ui/framework/WindowTable.h"
@@ -186,6 +187,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::Open(const char* display) {
     auto system = std::unique_ptr<X11WindowSystem>(new X11WindowSystem(std::move(impl)));
     const char* noShm = std::getenv("VELLUM_NO_SHM");
     system->shm_ = XShmQueryExtension(dpy) && !(noShm && *noShm == '1');
+    system->SetScale(ScaleFromDesktop(std::getenv("GDK_SCALE"), XResourceManagerString(dpy)));
     return system;
 }
 
@@ -244,7 +246,7 @@ bool X11WindowSystem::CreateNative(const NativeWindowSpec& native) {
         n.visual = DefaultVisual(x.dpy, x.screen);
         n.depth = DefaultDepth(x.dpy, x.screen);
     }
-    const CRect r = native.rect;
+    const CRect r = ToDevice(native.rect, Scale());
     n.xid = XCreateWindow(x.dpy, x.root, r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()), 0,
                           n.depth, InputOutput, n.visual, mask, &attrs);
     if (!n.xid) {
@@ -328,8 +330,9 @@ void X11WindowSystem::Show(HWND hwnd, int showCmd) {
     XFlush(x.dpy);
 }
 
-void X11WindowSystem::Move(HWND hwnd, const CRect& r) {
+void X11WindowSystem::Move(HWND hwnd, const CRect& logical) {
     Impl& x = *impl_;
+    const CRect r = ToDevice(logical, Scale());
     if (Native* n = x.Find(hwnd)) {
         XMoveResizeWindow(x.dpy, n->xid, r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()));
         XFlush(x.dpy);
@@ -372,12 +375,18 @@ void X11WindowSystem::SetOpacity(HWND hwnd, unsigned opacity) {
     }
 }
 
-void X11WindowSystem::Present(HWND hwnd, cairo_surface_t* surface, const CRect& requested) {
+void X11WindowSystem::Present(HWND hwnd, cairo_surface_t* frame, const CRect& logical) {
     Impl& x = *impl_;
     Native* n = x.Find(hwnd);
-    if (!n || !surface) {
+    if (!n || !frame) {
         return;
     }
+    const CairoSurface scaled = SurfaceAtScale(frame, Scale());
+    cairo_surface_t* surface = scaled.get();
+    if (!surface) {
+        return;
+    }
+    const CRect requested = ToDevice(logical, Scale());
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
@@ -548,8 +557,8 @@ void X11WindowSystem::BeginMoveDrag(HWND hwnd, CPoint screen) {
     e.xclient.window = n->xid;
     e.xclient.message_type = x.moveResize;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = screen.x;
-    e.xclient.data.l[1] = screen.y;
+    e.xclient.data.l[0] = screen.x * Scale();
+    e.xclient.data.l[1] = screen.y * Scale();
     e.xclient.data.l[2] = 8; // move
     e.xclient.data.l[3] = Button1;
     e.xclient.data.l[4] = 1;
@@ -557,8 +566,9 @@ void X11WindowSystem::BeginMoveDrag(HWND hwnd, CPoint screen) {
     XFlush(x.dpy);
 }
 
-CRect X11WindowSystem::GetWorkArea(const CRect& near) {
+CRect X11WindowSystem::GetWorkArea(const CRect& logicalNear) {
     Impl& x = *impl_;
+    const CRect near = ToDevice(logicalNear, Scale());
     CRect best(0, 0, DisplayWidth(x.dpy, x.screen), DisplayHeight(x.dpy, x.screen));
     int monitors = 0;
     if (XRRMonitorInfo* info = XRRGetMonitors(x.dpy, x.root, True, &monitors)) {
@@ -593,7 +603,7 @@ CRect X11WindowSystem::GetWorkArea(const CRect& near) {
         }
         XFree(data);
     }
-    return best;
+    return ToLogical(best, Scale());
 }
 
 void X11WindowSystem::SetProperty(HWND hwnd, const std::wstring& name, long value) {
@@ -690,6 +700,7 @@ bool X11WindowSystem::ActivateMarkedWindow(const std::wstring& marker) {
 
 int X11WindowSystem::ProcessEvents() {
     Impl& x = *impl_;
+    const int scale = Scale();
     int handled = 0;
     while (XPending(x.dpy)) {
         XEvent e;
@@ -701,13 +712,14 @@ int X11WindowSystem::ProcessEvents() {
         ++handled;
         switch (e.type) {
         case Expose:
-            DeliverExpose(hwnd, CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                      e.xexpose.y + e.xexpose.height));
+            DeliverExpose(hwnd, ToLogical(CRect(e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                                e.xexpose.y + e.xexpose.height),
+                                          scale));
             break;
         case ConfigureNotify: {
             const CRect r = x.ScreenRect(e.xconfigure.window);
             if (!r.IsRectEmpty()) {
-                DeliverConfigure(hwnd, r);
+                DeliverConfigure(hwnd, ToLogical(r, scale));
             }
             break;
         }
@@ -715,12 +727,12 @@ int X11WindowSystem::ProcessEvents() {
             // Only the latest position of a burst matters.
             while (XCheckTypedWindowEvent(x.dpy, e.xmotion.window, MotionNotify, &e)) {
             }
-            DeliverPointerMove(hwnd, CPoint(e.xmotion.x, e.xmotion.y));
+            DeliverPointerMove(hwnd, ToLogical(CPoint(e.xmotion.x, e.xmotion.y), scale));
             break;
         }
         case ButtonPress:
         case ButtonRelease: {
-            const CPoint p(e.xbutton.x, e.xbutton.y);
+            const CPoint p = ToLogical(CPoint(e.xbutton.x, e.xbutton.y), scale);
             const bool down = e.type == ButtonPress;
             switch (e.xbutton.button) {
             case Button1:
