@@ -124,6 +124,45 @@ TEST_F(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
     }
 }
 
+// At scale 2 the X window, what it shows and where a click lands are in device pixels while the program
+// keeps logical ones.
+TEST_F(X11EndToEnd, AtScaleTwoTheServerSeesDevicePixelsAndTheProgramLogicalOnes) {
+    {
+        ::setenv("GDK_SCALE", "2", 1);
+        const auto detected = X11WindowSystem::Open(server->Display());
+        ::unsetenv("GDK_SCALE");
+        ASSERT_NE(detected, nullptr);
+        EXPECT_EQ(detected->Scale(), 2);
+    }
+    x11->SetScale(2);
+    EXPECT_EQ(GetWorkArea(CRect(0, 0, 10, 10)), CRect(0, 0, 640, 360));
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Create(0, L"Scaled", WS_POPUP, 0, CRect(100, 80, 250, 180));
+    ASSERT_NE(hwnd, 0u);
+    auto* target = dialog.CreateControl<ClickTarget>(7, CRect(50, 40, 100, 70), ARGB(0xFFFF0000));
+    dialog.ShowWindow(SW_SHOW);
+    Display* probe = XOpenDisplay(server->Display());
+    ASSERT_NE(probe, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 200 + 100, 160 + 80) == 0xFF0000; }))
+        << std::hex << ScreenPixel(probe, 300, 240);
+    XWindowAttributes attrs{};
+    ASSERT_TRUE(XGetWindowAttributes(probe, x11->NativeWindow(hwnd), &attrs));
+    EXPECT_EQ(attrs.width, 300);
+    EXPECT_EQ(attrs.height, 200);
+    EXPECT_EQ(ScreenPixel(probe, 200 + 199, 160 + 139), 0xFF0000u);
+    EXPECT_NE(ScreenPixel(probe, 200 + 200, 160 + 140), 0xFF0000u);
+    EXPECT_EQ(dialog.GetWindowRect(), CRect(100, 80, 250, 180));
+
+    XTestFakeMotionEvent(probe, -1, 200 + 120, 160 + 100, CurrentTime);
+    XTestFakeButtonEvent(probe, 1, True, CurrentTime);
+    XTestFakeButtonEvent(probe, 1, False, CurrentTime);
+    XFlush(probe);
+    ASSERT_TRUE(PumpUntil([&] { return target->clicks == 1; })) << "the click did not arrive";
+    ASSERT_FALSE(target->downs.empty());
+    EXPECT_EQ(target->downs.back(), CPoint(60, 50));
+    XCloseDisplay(probe);
+}
+
 // The window icon as _NET_WM_ICON (CARDINAL: width, height, pixels; size after size) and the colour key
 // cut out of the window with XShape, read back from a real X server.
 TEST_F(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {

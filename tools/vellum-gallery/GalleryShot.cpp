@@ -1,6 +1,7 @@
 #include "tools/vellum-gallery/GalleryShot.h"
 
 #include "ui/framework/CairoPtr.h"
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/WindowApi.h"
 
 #include <X11/Xlib.h>
@@ -51,7 +52,8 @@ int RunPage(vellum::MDialog& dialog, std::function<void()>& ready, const Gallery
         };
     } else if (!run.screenshot.empty()) {
         ready = [&dialog, path = run.screenshot] {
-            if (!SaveScreen(dialog.GetWindowRect(), path)) {
+            // The window's logical rectangle covers this many device pixels on the screen.
+            if (!SaveScreen(vellum::ToDevice(dialog.GetWindowRect(), vellum::CurrentScale()), path)) {
                 std::fprintf(stderr, "vellum-gallery: cannot save %s\n", path.c_str());
             }
             dialog.DoClose();
