@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/framework/DisplayScale.h"
 #include "ui/framework/Manager.h"
+#include "ui/popups/MShadow.h"
 
 #include <cairo.h>
 
@@ -191,6 +192,33 @@ TEST_F(HighDensity, SkinPicturesComeFromTheirTwinOrAreScaledUp) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->Scale(), 1);
     EXPECT_EQ(plain->Width(), 4);
+}
+
+TEST_F(HighDensity, PopupsPaintAtTheScreensDensity) {
+    RecordingDialog parent;
+    parent.Open(200, 200, 300, 200);
+    Settle();
+    screen->SetCompositor(true);
+    MShadow shadow;
+    ASSERT_EQ(shadow.SetDarkness(255), 1);
+    ASSERT_EQ(shadow.SetSize(8), 1);
+    shadow.ShowShadow(1);
+    ASSERT_EQ(shadow.Create(&parent.GetPaintManager()), 1);
+    const HWND window = shadow.GetShadowHwnd();
+    ASSERT_NE(window, 0u);
+    Settle();
+    CRect rect;
+    GetWindowRect(window, rect);
+    EXPECT_EQ(rect, CRect(197, 197, 513, 413));
+    cairo_surface_t* frame = screen->PresentedSurface(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(SurfaceScale(frame), 2);
+    EXPECT_EQ(screen->DeviceSize(window), CSize(632, 432));
+    // Dark across the whole device surface, fading only at the edges, on every side.
+    for (const CPoint p : {CPoint(316, 216), CPoint(40, 40), CPoint(590, 390)}) {
+        EXPECT_GT(screen->Pixel(window, p.x, p.y) >> 24, 200u) << p.x << "," << p.y;
+    }
+    EXPECT_LT(screen->Pixel(window, 631, 431) >> 24, 100u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/framework/ToolTipWindow.h"
 
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/TextLayouts.h"
@@ -65,7 +66,7 @@ void ToolTipWindow::Paint() {
     if (area.IsRectEmpty() || client.IsRectEmpty()) {
         return;
     }
-    const CairoSurface surface = MRender::CreateARGB32Bitmap(client.Width(), client.Height(), nullptr);
+    const CairoSurface surface = MakeScaledSurface(client.Size(), CurrentScale());
     if (!surface) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/popups/MShadow.h"
 
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/PaintManager.h"
@@ -98,15 +99,17 @@ void MShadow::PaintShadow(cairo_t* cr, CSize parentSize) const {
                                    corner_.left, corner_.top, corner_.right, corner_.bottom);
         return;
     }
-    const int s = std::abs(size_);
+    cairo_surface_t* target = cairo_get_target(cr);
+    // Worked out per device pixel of the target, which may be denser than the logical sizes.
+    const int scale = SurfaceScale(target);
+    const int s = std::abs(size_) * scale;
     if (s == 0) {
         return;
     }
     // Alpha by distance from the parent's rectangle: full darkness inside, fading to nothing over
     // `size` pixels; a higher sharpness keeps the edge harder.
-    const int w = parentSize.cx + 2 * s;
-    const int h = parentSize.cy + 2 * s;
-    cairo_surface_t* target = cairo_get_target(cr);
+    const int w = parentSize.cx * scale + 2 * s;
+    const int h = parentSize.cy * scale + 2 * s;
     cairo_surface_flush(target);
     if (cairo_image_surface_get_width(target) < w || cairo_image_surface_get_height(target) < h) {
         return;

@@ -1,6 +1,7 @@
 #include "ui/popups/PaintedPopup.h"
 
 #include "ui/framework/CairoPtr.h"
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/WindowApi.h"
 
@@ -24,7 +25,7 @@ HWND PaintedPopup::CreatePopup(HWND owner, const wchar_t* title, CRect rect, DWO
 CairoSurface PaintedPopup::Render() {
     const CRect client = GetClientRect();
     CairoSurface surface =
-        MRender::CreateARGB32Bitmap(std::max(1, client.Width()), std::max(1, client.Height()), nullptr);
+        MakeScaledSurface(CSize(std::max(1, client.Width()), std::max(1, client.Height())), CurrentScale());
     if (surface) {
         const CairoContext context = MakeCairoContext(surface.get());
         PaintPopup(context.get(), CSize(client.Width(), client.Height()));
