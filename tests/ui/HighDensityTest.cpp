@@ -75,6 +75,26 @@ private:
     const Image* image_;
 };
 
+// Draws its face once into its cache, red left half and blue right half, and shows the cache.
+class CachedFace : public MControl {
+public:
+    using MControl::MControl;
+    void DrawControl(HDC& hdc, CRect) override {
+        const CRect r = GetRect();
+        cairo_t* cache = UpdateMemDC(hdc, r.Width(), r.Height());
+        ASSERT_NE(cache, nullptr);
+        MRender::DrawColor(cache, CRect(0, 0, r.Width() / 2, r.Height()), ARGB(0xFFFF0000));
+        MRender::DrawColor(cache, CRect(r.Width() / 2, 0, r.Width(), r.Height()), ARGB(0xFF0000FF));
+        cairo_surface_flush(CacheSurface());
+        cairo_save(hdc);
+        PathRect(hdc, r);
+        cairo_clip(hdc);
+        cairo_set_source_surface(hdc, CacheSurface(), r.left, r.top);
+        cairo_paint(hdc);
+        cairo_restore(hdc);
+    }
+};
+
 class HighDensity : public OffscreenUi {
 protected:
     void SetUp() override {
@@ -135,6 +155,18 @@ TEST_F(HighDensity, LogicalGeometryBecomesDeviceSizedSharpFrames) {
     Settle();
     EXPECT_EQ(screen->DeviceSize(hwnd), CSize(240, 120));
     EXPECT_EQ(screen->Pixel(hwnd, 39, 39), 0xFFFF0000u);
+}
+
+TEST_F(HighDensity, ControlCachesAreAsSharpAsDirectDrawing) {
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Open(0, 0, 100, 50);
+    dialog.CreateControl<CachedFace>(3, CRect(10, 10, 20, 20));
+    Settle();
+    // The halves meet between device pixels 29 and 30, without a blended column.
+    EXPECT_EQ(screen->Pixel(hwnd, 29, 30), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 30, 30), 0xFF0000FFu);
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFFFF0000u);
+    EXPECT_EQ(screen->Pixel(hwnd, 39, 39), 0xFF0000FFu);
 }
 
 TEST_F(HighDensity, TheWorkAreaIsReportedInLogicalPixels) {

@@ -1,6 +1,7 @@
 #include "ui/framework/MControl.h"
 
 #include "ui/framework/ControlNotify.h"
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/PaintManager.h"
 
 #include <algorithm>
@@ -497,12 +498,17 @@ namespace {
 cairo_t* MakeSurface(CairoSurface& surface, CairoContext& dc, int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (surface && cairo_image_surface_get_width(surface.get()) == width &&
-        cairo_image_surface_get_height(surface.get()) == height) {
+    // At the screen's density, so that what is cached stays as sharp as what is drawn directly.
+    const int scale = CurrentScale();
+    if (surface && SurfaceScale(surface.get()) == scale &&
+        LogicalSize(surface.get()) == CSize(width, height)) {
         return dc.get();
     }
     dc.reset();
-    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    surface = MakeScaledSurface(CSize(width, height), scale);
+    if (!surface) {
+        return nullptr;
+    }
     dc = MakeCairoContext(surface.get());
     return dc.get();
 }

@@ -69,11 +69,14 @@ std::vector<unsigned long> NetWmIconData(const std::vector<const Image*>& sizes)
         if (!image || !image->IsValid()) {
             continue;
         }
+        // The icon's own pixels, also for a picture of higher density.
         cairo_surface_t* s = image->Surface();
         cairo_surface_flush(s);
-        data.push_back(static_cast<unsigned long>(image->Width()));
-        data.push_back(static_cast<unsigned long>(image->Height()));
-        ForEachPixel(s, CRect(0, 0, image->Width(), image->Height()), [&](int, int, std::uint32_t p) {
+        const int width = cairo_image_surface_get_width(s);
+        const int height = cairo_image_surface_get_height(s);
+        data.push_back(static_cast<unsigned long>(width));
+        data.push_back(static_cast<unsigned long>(height));
+        ForEachPixel(s, CRect(0, 0, width, height), [&](int, int, std::uint32_t p) {
             const std::uint32_t a = p >> 24;
             if (a == 0) {
                 data.push_back(0);
