@@ -255,6 +255,7 @@ TEST(X11Popups, MenuOnARealServerDeliversTheClickedItemAndClosesOnAPressOutside)
     ASSERT_NE(server.Display(), nullptr) << "Xvfb did not start";
     auto system = X11WindowSystem::Open(server.Display());
     ASSERT_NE(system, nullptr);
+    system->SetScale(1);
     WindowSystem::Install(std::move(system));
     Clock::Install(nullptr);
     {

@@ -72,6 +72,8 @@ protected:
         auto system = X11WindowSystem::Open(server->Display());
         ASSERT_NE(system, nullptr);
         x11 = system.get();
+        // Whatever the desktop running the tests asks for: pixels are checked at one per logical pixel.
+        x11->SetScale(1);
         WindowSystem::Install(std::move(system));
         Clock::Install(nullptr);
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 // How a window's client area is painted: the background (picture or colours), the top-level controls,
-// the caret and the message overlay are composed in one client-sized ARGB32 buffer, which is kept
-// while the size stays the same, and presented. A layered window is composed whole, starts fully
+// the caret and the message overlay are composed in one client-sized ARGB32 buffer (device pixels,
+// drawn on in logical units: see DisplayScale), which is kept while the size stays the same, and
+// presented. A layered window is composed whole, starts fully
 // transparent and has its alpha-free coloured pixels made opaque.
 
 #include "ui/framework/CairoPtr.h"
