@@ -31,8 +31,8 @@ void GalleryDialog::InitUI(CRect client) {
     if (GalleryButton* close = AddPageBar(*this, client, kCloseId)) {
         close->SetTooltip(L"Close the gallery");
     }
-    CreateControl<GalleryButton>(kToggleId, CRect(340, 80, 460, 116), L"Enable/disable");
-    CreateControl<GalleryButton>(kMessageId, CRect(470, 80, 590, 116), L"Message 消息");
+    CreateControl<GalleryButton>(kToggleId, CRect(332, 80, 466, 116), L"Enable/disable");
+    CreateControl<GalleryButton>(kMessageId, CRect(474, 80, 588, 116), L"Message 消息");
     CreateControl<GalleryButton>(kProgressId, CRect(340, 160, 460, 196), L"Progress");
     auto* disabled = CreateControl<GalleryButton>(904, CRect(470, 160, 590, 196), L"Disabled");
     disabled->SetEnabled(0);
