@@ -73,16 +73,22 @@ long CUIMessageBox::OnMessage(unsigned id, unsigned code, unsigned, long) {
     return 0;
 }
 
+bool CUIMessageBox::Open(HWND parent) {
+    LoadBKImage(L"bk_prompt.png");
+    SetBackMode(kBackModeFrame, 30);
+    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
+    if (!Create(parent, kTitle, style, WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, kHeight))) {
+        return false;
+    }
+    CenterWindow();
+    return true;
+}
+
 int ShowMessageBox(HWND parent, const std::wstring& title, const std::wstring& message, int type) {
     CUIMessageBox box(title, message, type);
-    box.LoadBKImage(L"bk_prompt.png");
-    box.SetBackMode(kBackModeFrame, 30);
-    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
-    if (!box.Create(parent, CUIMessageBox::kTitle, style, WS_EX_TOOLWINDOW,
-                    CRect(0, 0, CUIMessageBox::kWidth, CUIMessageBox::kHeight))) {
+    if (!box.Open(parent)) {
         return -1;
     }
-    box.CenterWindow();
     return static_cast<int>(box.ShowModal(SW_SHOWNORMAL));
 }
 

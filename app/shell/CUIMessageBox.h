@@ -28,6 +28,9 @@ public:
     void InitUI(vellum::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
+    // Creates the window on "bk_prompt.png", shown and centred on its owner; false without a window.
+    bool Open(vellum::HWND parent);
+
 private:
     void AddButton(unsigned id, vellum::CRect rect, int textId);
 

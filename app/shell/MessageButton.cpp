@@ -7,6 +7,12 @@ namespace kw {
 
 using namespace vellum;
 
+namespace {
+
+constexpr int kFrame = 10;
+
+} // namespace
+
 MessageButton::MessageButton(MObject* parent, unsigned id, CRect rect, const wchar_t* caption)
     : MControlFont(parent, id, rect, caption) {
     SetAlignment(kAlignCenter, kVAlignCenter);
@@ -30,7 +36,8 @@ void MessageButton::SetFlags(bool hover, bool pressed) {
 void MessageButton::DrawControl(HDC& hdc, CRect) {
     const int state = GetState();
     CRect rect = GetRect();
-    DrawImageSlice(hdc, state, rect);
+    // Drawn as a frame, so that a button wider or narrower than its picture keeps the rounded ends.
+    DrawImageSlice(hdc, state, rect, kFrame);
     if (state == 2) {
         rect.OffsetRect(1, 1);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // A push button of the message box: a four-state skin strip (normal, hover, pressed, disabled) drawn
-// over its whole rectangle with the caption centred; a release inside after a press notifies its
-// window with a click (code 2).
+// over its whole rectangle as a frame (10-pixel corners kept, the rest stretched) with the caption
+// centred; a release inside after a press notifies its window with a click (code 2).
 
 #include "ui/framework/MControlFont.h"
 

@@ -5,10 +5,13 @@
 #include "app/shell/MessageButton.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -101,6 +104,48 @@ TEST_F(MessageBoxes, ButtonsPerTypeAndPlacementOverTheOwner) {
         if (!c.confirm) {
             EXPECT_EQ(result, 0);
         }
+    }
+}
+
+TEST_F(MessageBoxes, AWideButtonKeepsTheCornersOfItsPicture) {
+    // Four 40 x 24 slices, green with red 6 x 6 corners, on a button six times as wide.
+    kw::test::TempDir folder;
+    Manager::SetProgramFolder(folder.path());
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    {
+        const CairoSurface strip = MakeImageSurface(CAIRO_FORMAT_ARGB32, 160, 24);
+        const CairoContext context = MakeCairoContext(strip.get());
+        for (int i = 0; i < 4; ++i) {
+            MRender::DrawColor(context.get(), CRect(i * 40, 0, i * 40 + 40, 24), ARGB(0xFF00FF00));
+            for (CPoint c : {CPoint(0, 0), CPoint(34, 0), CPoint(0, 18), CPoint(34, 18)}) {
+                MRender::DrawColor(context.get(), CRect(i * 40 + c.x, c.y, i * 40 + c.x + 6, c.y + 6),
+                                   ARGB(0xFFFF0000));
+            }
+        }
+        ASSERT_EQ(cairo_surface_write_to_png(strip.get(), (Manager::GetSkinFolder() / "strip.png").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+    }
+    auto* button = main.CreateControl<MessageButton>(50, CRect(0, 0, 240, 30), L"");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->SetImage(L"strip.png", 4), 1);
+    const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, 240, 30);
+    {
+        const CairoContext context = MakeCairoContext(surface.get());
+        cairo_t* cr = context.get();
+        button->DrawControl(cr, CRect(0, 0, 240, 30));
+    }
+    const auto pixel = [&](int x, int y) {
+        cairo_surface_flush(surface.get());
+        const auto* row =
+            cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    };
+    Manager::SetProgramFolder({});
+    for (CPoint p : {CPoint(2, 2), CPoint(237, 2), CPoint(2, 27), CPoint(237, 27)}) {
+        EXPECT_EQ(pixel(p.x, p.y), 0xFFFF0000u) << p.x << "," << p.y;
+    }
+    for (CPoint p : {CPoint(20, 2), CPoint(220, 27), CPoint(120, 15), CPoint(239, 15)}) {
+        EXPECT_EQ(pixel(p.x, p.y), 0xFF00FF00u) << p.x << "," << p.y;
     }
 }
 

@@ -304,6 +304,25 @@ TEST(MRenderHelpers, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_EQ(PixelOf(s, 20, 15), 0xFF0000FFu);
 }
 
+TEST(MRenderHelpers, AStretchedSliceTakesNoPixelsOfItsNeighbours) {
+    // A strip of two 4x4 slices, red then blue, the red one stretched and shrunk as state pictures are.
+    auto image = Image::Create(8, 4);
+    CairoContext context = MakeCairoContext(image->Surface());
+    MRender::DrawColor(context.get(), CRect(0, 0, 4, 4), ARGB(0xFFFF0000));
+    MRender::DrawColor(context.get(), CRect(4, 0, 8, 4), ARGB(0xFF0000FF));
+    context.reset();
+    for (const CSize size : {CSize(40, 4), CSize(4, 30), CSize(37, 3)}) {
+        SCOPED_TRACE(size.cx);
+        const CairoSurface sOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+        context = MakeCairoContext(sOwned.get());
+        MRender::DrawImage(context.get(), image.get(), CRect(0, 0, size.cx, size.cy), 0, 0, 4, 4);
+        context.reset();
+        for (CPoint p : {CPoint(0, 0), CPoint(size.cx - 1, 0), CPoint(size.cx - 1, size.cy - 1)}) {
+            EXPECT_EQ(PixelOf(sOwned.get(), p.x, p.y), 0xFFFF0000u) << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST(MRenderHelpers, VerticalTransitionRunsFromTheFirstToTheLastOpacity) {
     const CairoSurface srcOwned = MakeImageSurface(CAIRO_FORMAT_ARGB32, 10, 101);
     cairo_surface_t* src = srcOwned.get();

@@ -13,6 +13,8 @@
 #include "ui/popups/MenuItem.h"
 #include "ui/popups/MenuWnd.h"
 
+#include <cstdlib>
+
 namespace vellum::test {
 namespace {
 
@@ -433,6 +435,32 @@ TEST_F(BalloonTest, BalloonIsOpaqueInsideAndClearBesideItsArrow) {
     const CRect r = tip.GetWindowRect();
     EXPECT_EQ(screen->Pixel(hwnd, 0, 0) >> 24, 0u) << "beside the arrow, above the body";
     EXPECT_GT(screen->Pixel(hwnd, r.Width() / 2, r.Height() - 4) >> 24, 0xE0u);
+}
+
+TEST_F(BalloonTest, TextOfSeveralLinesSitsMidwayDownTheBody) {
+    MAirBladder tip;
+    ASSERT_EQ(tip.SetAirBladderMsg(L"Tips point at what they explain\n提示指向它所说明的控件",
+                                   CPoint(300, 300), kBladderBelow, kBladderModeShow),
+              1);
+    Settle();
+    const HWND hwnd = tip.GetSafeHwnd();
+    const CRect r = tip.GetWindowRect();
+    // The rows holding the white text; the body starts below the 8-pixel arrow.
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < r.Height(); ++y) {
+        for (int x = 0; x < r.Width(); ++x) {
+            if (((screen->Pixel(hwnd, x, y) >> 16) & 0xFF) > 0xC0) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0);
+    const int above = first - 8;
+    const int below = r.Height() - 1 - last;
+    EXPECT_LE(std::abs(above - below), 4) << "above " << above << ", below " << below;
 }
 
 TEST_F(BalloonTest, HidesAfterFiveSecondsExceptAbove) {

@@ -228,6 +228,39 @@ TEST_F(X11EndToEnd, IconPropertyAndColourKeyReachTheServer) {
     Manager::SetProgramFolder({});
 }
 
+// A dialog that turns layered only once its window exists (as dialogs do in InitUI) keeps a window
+// without alpha: the clear pixels of its background are cut out of its shape instead of showing black.
+TEST_F(X11EndToEnd, ClearPixelsOfADialogMadeLayeredAfterCreationShowWhatLiesBeneath) {
+    kw::test::TempDir folder;
+    Manager::SetProgramFolder(folder.path());
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    {
+        const CairoSurface s = MakeImageSurface(CAIRO_FORMAT_ARGB32, 100, 80);
+        CairoContext cr = MakeCairoContext(s.get());
+        cairo_set_source_rgba(cr.get(), 1, 0, 0, 1);
+        cairo_rectangle(cr.get(), 20, 20, 40, 40);
+        cairo_fill(cr.get());
+        cr.reset();
+        ASSERT_EQ(cairo_surface_write_to_png(s.get(), (Manager::GetSkinFolder() / "back.png").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+    }
+    Display* probe = XOpenDisplay(server->Display());
+    ASSERT_NE(probe, nullptr);
+    {
+        RecordingDialog dialog;
+        ASSERT_NE(dialog.Create(0, L"Layered later", WS_POPUP, 0, CRect(300, 300, 400, 380)), 0u);
+        dialog.LoadBKImage(L"back.png");
+        dialog.SetLayeredWindow(1);
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 330, 330) == 0xFF0000; }))
+            << std::hex << ScreenPixel(probe, 330, 330);
+        EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(probe, 380, 360) == 0xFFFFFF; }))
+            << std::hex << ScreenPixel(probe, 380, 360);
+    }
+    XCloseDisplay(probe);
+    Manager::SetProgramFolder({});
+}
+
 // Records the commands it receives.
 class CommandOwner : public RecordingDialog {
 public:

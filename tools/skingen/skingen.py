@@ -579,8 +579,10 @@ def quantise(frames_rgba, width, height):
 
 
 def spinner_frame(c, w, h, t):
-    """Wait dialog: a panel with an accent arc running round a faint ring."""
-    box(c, 0, 0, w, h, RADIUS["panel"], rgba("surface"), rgba("border_strong"))
+    """Wait dialog: an accent arc running round a faint ring on a square panel. The dialog frames the
+    picture with a one-pixel edge of its own and fills what the picture leaves clear, so the panel
+    covers every pixel: rounded corners would show the dialog's grey fill."""
+    box(c, 0, 0, w, h, 0, rgba("surface"))
     cx, cy, r = w / 2, h / 2, 17
     c.new_path()
     c.arc(cx, cy, r, 0, 2 * math.pi)

@@ -201,9 +201,11 @@ void Texts(Builder& b, int y) {
         {L"Left 左", kAlignLeft}, {L"Centre 居中", kAlignCenter}, {L"Right 右", kAlignRight}};
     for (int i = 0; i < 3; ++i) {
         const int x = kColumn + i * 124;
-        MText* text = b.Text(CRect(x, y, x + 116, y + 28), items[i].text, 13, palette::kText);
+        // The filled box, then the text inside it with a margin: a text with its own fill runs to its
+        // edges.
+        b.Text(CRect(x, y, x + 116, y + 28), L"", 13, palette::kText)->EnableTextBack(1, palette::kRaised);
+        MText* text = b.Text(CRect(x + 8, y, x + 108, y + 28), items[i].text, 13, palette::kText);
         text->SetAlignment(items[i].align);
-        text->EnableTextBack(1, palette::kRaised);
     }
     MText* marked = b.Text(CRect(kColumn + 372, y, kColumn + 586, y + 28), L"", 13, palette::kText);
     marked->SetMarkText(L"Press Fn + F1 to switch", L"Fn + F1", palette::kAccent, 0);

@@ -1,7 +1,9 @@
 #include "tools/vellum-gallery/GalleryDialog.h"
 
 #include "tools/vellum-gallery/GalleryButton.h"
+#include "tools/vellum-gallery/PageBar.h"
 #include "tools/vellum-gallery/ScrollingList.h"
+#include "ui/controls/ControlPalette.h"
 #include "ui/framework/CArea.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/WindowApi.h"
@@ -17,23 +19,20 @@ void GalleryDialog::InitUI(CRect client) {
         buildPage(*this, client);
         return;
     }
-    // Title bar and side areas.
-    if (auto* bar = CreateArea<CArea>(1, CRect(1, 1, client.right - 1, 40))) {
-        bar->SetColor(RGB(0x16, 0x20, 0x36));
-    }
+    // Title bar, side areas.
     if (auto* side = CreateArea<CArea>(2, CRect(20, 60, 300, 400))) {
         side->SetTransparent(10, 70, RGB(0x10, 0xA8, 0xFD));
     }
     if (auto* framed = CreateArea<CArea>(3, CRect(320, 60, 600, 140))) {
-        framed->SetColor(RGB(0x20, 0x24, 0x30));
+        framed->SetColor(ARGBToColorRef(palette::kRaised));
         framed->SetFrame(1, ARGB(0xFF10A8FD), 1);
     }
 
-    auto* close =
-        CreateControl<GalleryButton>(kCloseId, CRect(client.right - 110, 6, client.right - 10, 34), L"Close");
-    close->SetTooltip(L"Close the gallery");
-    CreateControl<GalleryButton>(kToggleId, CRect(340, 80, 460, 116), L"Enable/disable");
-    CreateControl<GalleryButton>(kMessageId, CRect(470, 80, 590, 116), L"Message 消息");
+    if (GalleryButton* close = AddPageBar(*this, client, kCloseId)) {
+        close->SetTooltip(L"Close the gallery");
+    }
+    CreateControl<GalleryButton>(kToggleId, CRect(332, 80, 466, 116), L"Enable/disable");
+    CreateControl<GalleryButton>(kMessageId, CRect(474, 80, 588, 116), L"Message 消息");
     CreateControl<GalleryButton>(kProgressId, CRect(340, 160, 460, 196), L"Progress");
     auto* disabled = CreateControl<GalleryButton>(904, CRect(470, 160, 590, 196), L"Disabled");
     disabled->SetEnabled(0);

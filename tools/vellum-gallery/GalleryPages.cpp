@@ -1,6 +1,8 @@
 #include "tools/vellum-gallery/GalleryPages.h"
 
+#include "app/shell/Language.h"
 #include "tools/vellum-gallery/ControlsPage.h"
+#include "tools/vellum-gallery/DialogsPage.h"
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/MenusPage.h"
@@ -25,6 +27,13 @@ int RunMenus(const GalleryRun& run) {
     return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: menus", vellum::CSize(640, 500));
 }
 
+int RunDialogs(const GalleryRun& run) {
+    // The dialogs speak the user's language (LANG): English, or Chinese for a Chinese locale.
+    SetLanguageId(UserDefaultLanguageId() == kLanguageChinese ? kLanguageChinese : kLanguageEnglish);
+    DialogsPage page;
+    return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: dialogs", vellum::CSize(820, 500));
+}
+
 } // namespace
 
 const std::vector<GalleryPageEntry>& GalleryPageTable() {
@@ -32,6 +41,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"basics", RunBasics},
         {"controls", RunControls},
         {"menus", RunMenus},
+        {"dialogs", RunDialogs},
     };
     return table;
 }

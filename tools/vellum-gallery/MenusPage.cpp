@@ -1,6 +1,7 @@
 #include "tools/vellum-gallery/MenusPage.h"
 
 #include "tools/vellum-gallery/GalleryButton.h"
+#include "tools/vellum-gallery/PageBar.h"
 #include "ui/framework/CArea.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/WindowApi.h"
@@ -44,13 +45,11 @@ const wchar_t* ItemName(unsigned id) {
 } // namespace
 
 void MenusPage::InitUI(CRect client) {
-    if (auto* bar = CreateArea<CArea>(1, CRect(1, 1, client.right - 1, 40))) {
-        bar->SetColor(RGB(0x16, 0x20, 0x36));
-    }
-    CreateControl<GalleryButton>(kCloseId, CRect(client.right - 110, 6, client.right - 10, 34), L"Close");
+    AddPageBar(*this, client, kCloseId);
     CreateControl<GalleryButton>(kMenuId, CRect(30, 60, 170, 96), L"Menu 菜单");
-    CreateControl<GalleryButton>(kTipId, CRect(350, 60, 490, 96), L"Tip 提示");
-    CreateControl<GalleryButton>(kLoadingId, CRect(190, 60, 330, 96), L"Loading");
+    // The tip opens to the right of its button: the button sits in the middle so the tip stays on the page.
+    CreateControl<GalleryButton>(kTipId, CRect(190, 60, 330, 96), L"Tip 提示");
+    CreateControl<GalleryButton>(kLoadingId, CRect(350, 60, 490, 96), L"Loading");
     shadow_.SetSize(10);
     shadow_.SetDarkness(120);
     shadow_.SetPosition(0, 4);
@@ -138,27 +137,16 @@ LRESULT MenusPage::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         SetMessage(text, CRect(30, 420, 330, 470), kMsgInfo);
         return 0;
     }
-    const LRESULT result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == WM_PAINT && !framed_) {
-        framed_ = true;
-        shadow_.Create(&GetPaintManager());
-        if (MenuWnd* menu = OpenMenu(kMenuId)) {
-            // As after one press of the down arrow.
-            menu->SetHotItem(menu->GetItem(kItemProfiles));
-        }
-        ShowTip();
-        SetTimer(kReadyTimer, 300);
-    } else if (msg == WM_TIMER && wParam == kReadyTimer) {
-        KillTimer(kReadyTimer);
-        if (onFirstFrame) {
-            onFirstFrame();
-        }
-    }
-    return result;
+    return PopupPage::OnWindowMessage(msg, wParam, lParam);
 }
 
-void MenusPage::PostNcDestroy() {
-    PostQuitMessage(0);
+void MenusPage::OpenPopups() {
+    shadow_.Create(&GetPaintManager());
+    if (MenuWnd* menu = OpenMenu(kMenuId)) {
+        // As after one press of the down arrow.
+        menu->SetHotItem(menu->GetItem(kItemProfiles));
+    }
+    ShowTip();
 }
 
 } // namespace kw::gallery

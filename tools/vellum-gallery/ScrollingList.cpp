@@ -1,5 +1,6 @@
 #include "tools/vellum-gallery/ScrollingList.h"
 
+#include "ui/controls/ControlPalette.h"
 #include "ui/framework/MRender.h"
 
 namespace kw::gallery {
@@ -8,7 +9,7 @@ using namespace vellum;
 
 void ScrollingList::DrawControl(HDC& hdc, CRect) {
     const CRect r = GetRect();
-    MRender::DrawColor(hdc, r, ARGB(0xFF0F1626));
+    MRender::DrawColor(hdc, r, palette::kSurface);
 }
 
 int ScrollingList::DrawSubControls(HDC& hdc, CRect clip) {

@@ -139,11 +139,17 @@ void MRender::DrawImage(HDC hdc, const Image* image, const CRect& dst, int srcX,
     cairo_clip(hdc);
     cairo_translate(hdc, dst.left, dst.top);
     cairo_scale(hdc, double(dst.Width()) / srcW, double(dst.Height()) / srcH);
-    cairo_set_source_surface(hdc, image->Surface(), -srcX, -srcY);
-    if (dst.Width() != srcW || dst.Height() != srcH) {
+    if (dst.Width() == srcW && dst.Height() == srcH) {
+        cairo_set_source_surface(hdc, image->Surface(), -srcX, -srcY);
+        cairo_paint(hdc);
+    } else {
+        // Stretched, the filter reads the pixels around each one: it must see the source rectangle
+        // only (its edge repeated), never the neighbouring slice of a state strip.
+        CairoSurface part(cairo_surface_create_for_rectangle(image->Surface(), srcX, srcY, srcW, srcH));
+        cairo_set_source_surface(hdc, part.get(), 0, 0);
         cairo_pattern_set_extend(cairo_get_source(hdc), CAIRO_EXTEND_PAD);
+        cairo_paint(hdc);
     }
-    cairo_paint(hdc);
     cairo_restore(hdc);
 }
 

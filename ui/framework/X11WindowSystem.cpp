@@ -3,6 +3,7 @@
 #include "base/TextConvert.h"
 #include "ui/framework/DisplayScale.h"
 #include "ui/framework/InputEvents.h"
+#include "ui/framework/WindowApi.h"
 #include "ui/framework/WindowShape.h"
 #include "ui/framework/WindowTable.h"
 #include "ui/framework/X11Keys.h"
@@ -446,8 +447,10 @@ void X11WindowSystem::Present(HWND hwnd, cairo_surface_t* frame, const CRect& lo
         }
     }
     // Without a compositor transparent pixels would show black: cut them out of the window's shape,
-    // as the pixels of a colour key are cut out in any case.
-    const bool alphaCut = n->argb && x.shapeExt && !HasCompositor();
+    // as the pixels of a colour key are cut out in any case. A window made layered after it was
+    // created has no alpha channel at all, so its transparent pixels are cut out with a compositor too.
+    const bool layeredLater = !n->argb && (GetWindowExStyle(hwnd) & WS_EX_LAYERED) != 0;
+    const bool alphaCut = x.shapeExt && ((n->argb && !HasCompositor()) || layeredLater);
     if (x.shapeExt && (alphaCut || n->colorKey)) {
         const std::vector<unsigned char> bits = ShapeMask(surface, alphaCut, n->colorKey);
         Pixmap mask =

@@ -213,9 +213,11 @@ void MAirBladder::PaintPopup(cairo_t* cr, CSize size) {
     }
     CRect textRect = body;
     textRect.DeflateRect(8, 2);
+    // Several lines start at the left, as a block midway down the body (the body is taller than the
+    // lines by the margins its placement adds).
     const bool centred = lines_ == 1 || type_ == kBladderAbove;
     MRender::DrawTextW(cr, textRect, text_, kTextColor, BladderStyle(), centred ? kAlignCenter : kAlignLeft,
-                       centred ? kVAlignCenter : kVAlignTop, true);
+                       kVAlignCenter, true);
 }
 
 } // namespace vellum

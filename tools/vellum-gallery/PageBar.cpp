@@ -1,0 +1,18 @@
+#include "tools/vellum-gallery/PageBar.h"
+
+#include "ui/controls/ControlPalette.h"
+#include "ui/framework/CArea.h"
+
+namespace kw::gallery {
+
+using namespace vellum;
+
+GalleryButton* AddPageBar(MDialog& page, CRect client, unsigned closeId) {
+    if (auto* bar = page.CreateArea<CArea>(1, CRect(1, 1, client.right - 1, 40))) {
+        bar->SetColor(ARGBToColorRef(palette::kSurface));
+    }
+    return page.CreateControl<GalleryButton>(closeId, CRect(client.right - 110, 6, client.right - 10, 34),
+                                             L"Close");
+}
+
+} // namespace kw::gallery
