@@ -6,7 +6,16 @@
 
 namespace vellum {
 
-ControlList::ControlList() = default;
+namespace {
+
+std::recursive_mutex& TreeLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+} // namespace
+
+ControlList::ControlList() : lock_(TreeLock()) {}
 
 ControlList::~ControlList() = default;
 

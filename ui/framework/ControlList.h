@@ -4,6 +4,10 @@
 // manager each keep two of them (areas and controls). Every operation takes the lock for its whole
 // run, so a walk may call into the children; the lock is recursive because children call back into
 // their owner from such a walk. Walks go by position, so a list that grows during one stays valid.
+//
+// All lists share one lock. Walks go down the tree (a window's list, then a panel's) while repaint
+// requests go up it from inside a child's walk (a panel's list, then the window's); with a lock per
+// list two threads doing one each could hold one lock and wait for the other for ever.
 
 #include <cstddef>
 #include <memory>
@@ -83,7 +87,7 @@ public:
     std::vector<std::unique_ptr<MControl>>& Items() { return items_; }
 
 private:
-    std::recursive_mutex lock_;
+    std::recursive_mutex& lock_; // the one lock of every list
     std::vector<std::unique_ptr<MControl>> items_;
 };
 
