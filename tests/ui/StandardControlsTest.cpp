@@ -3,6 +3,7 @@
 
 #include "UiTestSupport.h"
 
+#include "tests/support/GifWriter.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
@@ -603,6 +604,39 @@ TEST_F(Controls, AnimatedPictureStepsEveryFifthTickOnlyWhileRunning) {
     DispatchPendingMessages();
     EXPECT_EQ(picture->IsRunning(), 0);
     EXPECT_EQ(picture->GetFrame(), 0);
+}
+
+TEST_F(Controls, AnimatedGifHoldsEachFrameForItsOwnDelay) {
+    // Three whole-canvas frames of 20, 50 and 30 ms in red, green and blue.
+    const std::vector<kw::test::GifColor> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    ASSERT_TRUE(kw::test::WriteGif(Manager::GetSkinFolder() / "turn.gif", 8, 8, palette,
+                                   {kw::test::SolidFrame(8, 8, 0, 2), kw::test::SolidFrame(8, 8, 1, 5),
+                                    kw::test::SolidFrame(8, 8, 2, 3)}));
+    auto* picture = dialog.CreateControl<CGifPicture>(91, CRect(10, 10, 30, 30));
+    ASSERT_EQ(picture->SetImage(L"turn.gif", 1), 1);
+    EXPECT_EQ(picture->GetFrameCount(), 3);
+    PaintManager& paint = dialog.GetPaintManager();
+    auto ticks = [&](int n) {
+        std::vector<int> frames;
+        for (int i = 0; i < n; ++i) {
+            clock->Advance(10);
+            paint.OnAnimationTick();
+            frames.push_back(picture->GetFrame());
+        }
+        return frames;
+    };
+    EXPECT_EQ(ticks(5), std::vector<int>(5, 0)); // still until started
+    ASSERT_EQ(picture->SetRunState(1, 0), 1);
+    // Ticks of 10 ms: 2 ticks of red, 5 of green, 3 of blue, then red again.
+    EXPECT_EQ(ticks(12), (std::vector<int>{0, 1, 1, 1, 1, 1, 2, 2, 2, 0, 0, 1}));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFF00FF00u);
+    // Stopped, it stays on the frame it was set to.
+    picture->SetRunState(0, 2);
+    EXPECT_EQ(ticks(20), std::vector<int>(20, 2));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFF0000FFu);
 }
 
 TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {
