@@ -8,14 +8,20 @@
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CGifPicture.h"
+#include "ui/controls/CHelpButton.h"
+#include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
+#include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextButton.h"
+#include "ui/controls/CTimerButton.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
+#include "ui/controls/MSpinButton.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/ControlFactory.h"
 #include "ui/framework/MPanel.h"
@@ -23,6 +29,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 
 namespace vellum::test {
 namespace {
@@ -83,6 +90,15 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"MSlider", [](MControl* c) { return dynamic_cast<MSlider*>(c) != nullptr; }, L"FSControl"},
         {L"CGifPicture", [](MControl* c) { return dynamic_cast<CGifPicture*>(c) != nullptr; }, L"FSControl"},
         {L"CPhotoFrame", [](MControl* c) { return dynamic_cast<CPhotoFrame*>(c) != nullptr; }, L"FSControl"},
+        {L"CImageButton", [](MControl* c) { return dynamic_cast<CImageButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"CTextButton", [](MControl* c) { return dynamic_cast<CTextButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CTimerButton", [](MControl* c) { return dynamic_cast<CTimerButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"CHelpButton", [](MControl* c) { return dynamic_cast<CHelpButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CSwitchButton", [](MControl* c) { return dynamic_cast<CSwitchButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"MSpinButton", [](MControl* c) { return dynamic_cast<MSpinButton*>(c) != nullptr; }, L"FSControl"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -152,6 +168,203 @@ TEST_F(Controls, ButtonShowsTheSliceOfEachStateAndNotifiesOnClick) {
     EXPECT_EQ(Codes(7).size(), 3u);
     button->SetEnabled(1);
     EXPECT_EQ(button->GetState(), MButton::kNormal);
+}
+
+TEST_F(Controls, EveryKindOfPushButtonReportsPressAndClickOnlyForAReleaseInside) {
+    struct Case {
+        const wchar_t* name;
+        std::function<MButton*(unsigned, CRect)> make;
+    };
+    const Case cases[] = {
+        {L"text", [&](unsigned id, CRect r) { return dialog.CreateControl<CTextButton>(id, r, L"Go"); }},
+        {L"image", [&](unsigned id, CRect r) { return dialog.CreateControl<CImageButton>(id, r, L"Go"); }},
+        {L"timer", [&](unsigned id, CRect r) { return dialog.CreateControl<CTimerButton>(id, r, L"Go"); }},
+        {L"help", [&](unsigned id, CRect r) { return dialog.CreateControl<CHelpButton>(id, r); }},
+    };
+    unsigned id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        const CRect rect(20, 20, 80, 60);
+        MButton* button = c.make(id, rect);
+        const CPoint inside = rect.CenterPoint();
+        Click(hwnd, inside);
+        DispatchPendingMessages();
+        ASSERT_EQ(Codes(id).size(), 2u);
+        EXPECT_EQ(Codes(id)[0].code, kNotifyPress);
+        EXPECT_EQ(Codes(id)[1].code, kNotifyClick);
+        DeliverButton(hwnd, 1, true, inside);
+        DispatchPendingMessages();
+        DeliverPointerMove(hwnd, CPoint(300, 200));
+        DispatchPendingMessages();
+        DeliverButton(hwnd, 1, false, CPoint(300, 200));
+        DispatchPendingMessages();
+        EXPECT_EQ(button->GetState(), MButton::kNormal);
+        EXPECT_EQ(Codes(id).size(), 3u); // the press only
+        button->SetEnabled(0);
+        Click(hwnd, inside);
+        DispatchPendingMessages();
+        EXPECT_EQ(Codes(id).size(), 3u);
+        button->SetVisible(0);
+        ++id;
+    }
+}
+
+TEST_F(Controls, ImageButtonDrawsItsSliceAtItsOwnSizeAndTextButtonItsStateColour) {
+    Strip("btn_image.png", 4, 10);
+    auto* image = dialog.CreateControl<CImageButton>(50, CRect(20, 20, 60, 60), L"");
+    ASSERT_EQ(image->SetImage(L"btn_image.png", 4), 1);
+    const std::uint32_t background = [&] {
+        Settle();
+        return screen->Pixel(hwnd, 300, 250);
+    }();
+    EXPECT_EQ(screen->Pixel(hwnd, 40, 40), kSliceColors[0].Value()); // the 10-pixel slice, centred
+    EXPECT_EQ(screen->Pixel(hwnd, 22, 22), background);              // not stretched to the corners
+    DeliverPointerMove(hwnd, CPoint(40, 40));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 40, 40), kSliceColors[1].Value());
+
+    // A text button has no face: a title of a full block shows the colour of each state.
+    auto* text = dialog.CreateControl<CTextButton>(51, CRect(100, 100, 200, 140), L"\u2588");
+    text->SetFont(L"DejaVu Sans", 20, 0);
+    text->SetTextButtonColor(ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF), ARGB(0xFF808080));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 102, 120), background); // no face beside the title
+    EXPECT_EQ(screen->Pixel(hwnd, 150, 120), 0xFFFF0000u);
+    DeliverPointerMove(hwnd, CPoint(150, 120));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 150, 120), 0xFF00FF00u);
+}
+
+TEST_F(Controls, SwitchTogglesOnAReleaseInsideAndReportsItsNewState) {
+    auto* sw = dialog.CreateControl<CSwitchButton>(60, CRect(20, 20, 68, 44));
+    EXPECT_EQ(sw->SetImage(L"missing_on.png", L"missing_off.png", 4), 0);
+    const CPoint inside(44, 32);
+    auto knobIsRight = [&] {
+        Settle();
+        return screen->Pixel(hwnd, 58, 32) == 0xFFFFFFFFu && screen->Pixel(hwnd, 30, 32) != 0xFFFFFFFFu;
+    };
+    EXPECT_FALSE(knobIsRight());
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(sw->GetCheck(), 1);
+    EXPECT_TRUE(knobIsRight());
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(sw->GetCheck(), 0);
+    ASSERT_EQ(Codes(60).size(), 2u);
+    EXPECT_EQ(Codes(60)[0].code, kNotifyClick);
+    EXPECT_EQ(Codes(60)[0].lParam, 1);
+    EXPECT_EQ(Codes(60)[1].lParam, 0);
+    // Released outside, or disabled: nothing changes.
+    DeliverButton(hwnd, 1, true, inside);
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, CPoint(300, 200));
+    DispatchPendingMessages();
+    sw->SetEnabled(0);
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(sw->GetCheck(), 0);
+    EXPECT_EQ(Codes(60).size(), 2u);
+
+    // With both strips: slice (state) of the strip of the position.
+    Strip("sw_on.png", 4, 12);
+    WriteStrip(Manager::GetSkinFolder() / "sw_off.png", std::vector<ARGB>(kSliceColors + 4, kSliceColors + 8),
+               12, 12);
+    sw->SetEnabled(1);
+    ASSERT_EQ(sw->SetImage(L"sw_on.png", L"sw_off.png", 4), 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 30, 32), kSliceColors[4].Value());
+    sw->SetCheck(1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 30, 32), kSliceColors[0].Value());
+}
+
+TEST_F(Controls, TimerButtonReportsOnceWhenItsRunIsOver) {
+    auto* button = dialog.CreateControl<CTimerButton>(70, CRect(20, 20, 120, 50), L"Wait");
+    PaintManager& paint = dialog.GetPaintManager();
+    auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            clock->Advance(100);
+            paint.OnAnimationTick();
+        }
+    };
+    run(20000);
+    EXPECT_TRUE(Codes(70).empty()); // not started
+    button->SetRun(1);
+    EXPECT_EQ(button->SecondsLeft(), 10);
+    run(2500);
+    EXPECT_EQ(button->SecondsLeft(), 8);
+    run(7500);
+    EXPECT_TRUE(Codes(70).empty()); // exactly 10 s is not past the run
+    run(100);
+    ASSERT_EQ(Codes(70).size(), 1u);
+    EXPECT_EQ(Codes(70)[0].code, kNotifyClick);
+    EXPECT_EQ(button->IsRun(), 0);
+    run(20000);
+    EXPECT_EQ(Codes(70).size(), 1u);
+    // Stopped before the end: no report.
+    button->SetRun(1);
+    run(5000);
+    button->SetRun(0);
+    run(20000);
+    EXPECT_EQ(Codes(70).size(), 1u);
+}
+
+TEST_F(Controls, SpinBoxStepsAndTakesTypedValuesWithinItsRange) {
+    auto* spin = dialog.CreateControl<MSpinButton>(80, CRect(20, 20, 100, 44));
+    spin->SetRange(10, 0); // put in order
+    EXPECT_EQ(spin->GetMinimum(), 0);
+    EXPECT_EQ(spin->GetMaximum(), 10);
+    EXPECT_EQ(spin->SetCurValue(12), 10);
+    EXPECT_TRUE(Codes(80).empty()); // setters do not report
+    spin->SetCurValue(9);
+    const CPoint up = spin->UpPart().CenterPoint();
+    const CPoint down = spin->DownPart().CenterPoint();
+    Click(hwnd, up);
+    DispatchPendingMessages();
+    Click(hwnd, up); // at the maximum: no change, no report
+    DispatchPendingMessages();
+    Click(hwnd, down);
+    DispatchPendingMessages();
+    ASSERT_EQ(Codes(80).size(), 2u);
+    EXPECT_EQ(Codes(80)[0].code, kNotifySpinChanged);
+    EXPECT_EQ(Codes(80)[0].wParam, 10u);
+    EXPECT_EQ(Codes(80)[1].wParam, 9u);
+
+    // Keys while focused (the clicks gave the focus): typed digits, limited, taken on Return.
+    spin->SetRange(0, 500);
+    spin->SetLimitLength(2);
+    auto key = [&](UINT vk) {
+        DeliverKey(hwnd, vk, true);
+        DispatchPendingMessages();
+        DeliverKey(hwnd, vk, false);
+        DispatchPendingMessages();
+    };
+    struct Step {
+        UINT vk;
+        int value;
+        const wchar_t* typed;
+    };
+    const Step steps[] = {
+        {'4', 9, L"4"},       {'5', 9, L"45"},  {'6', 9, L"45"}, // a third digit is refused
+        {VK_RETURN, 45, L""}, {VK_UP, 46, L""}, {VK_DOWN, 45, L""}, {'7', 45, L"7"},
+        {VK_BACK, 45, L""},   {'3', 45, L"3"},  {VK_DOWN, 2, L""}, // the typed value is taken before the step
+    };
+    for (const Step& s : steps) {
+        key(s.vk);
+        EXPECT_EQ(spin->GetCurValue(), s.value) << "key " << s.vk;
+        EXPECT_EQ(spin->GetTyped(), s.typed) << "key " << s.vk;
+    }
+    // The wheel steps too, within the range.
+    DeliverWheel(hwnd, -WHEEL_DELTA, CPoint(40, 32));
+    DispatchPendingMessages();
+    DeliverWheel(hwnd, -WHEEL_DELTA, CPoint(40, 32));
+    DispatchPendingMessages();
+    DeliverWheel(hwnd, -WHEEL_DELTA, CPoint(40, 32));
+    DispatchPendingMessages();
+    EXPECT_EQ(spin->GetCurValue(), 0);
 }
 
 TEST_F(Controls, ControlsWithoutTheirSkinImagesStillDrawAFace) {

@@ -3,12 +3,18 @@
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CGifPicture.h"
+#include "ui/controls/CHelpButton.h"
+#include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
+#include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextButton.h"
+#include "ui/controls/CTimerButton.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
+#include "ui/controls/MSpinButton.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/CArea.h"
 
@@ -63,20 +69,20 @@ const Entry kEntries[] = {
     {L"MSlider", kBoth, MakeShown<MSlider>},
     {L"MLevelCtrl", kBoth, nullptr},
     {L"MButton", kBoth, MakeTitled<MButton>},
-    {L"CImageButton", kBoth, nullptr},
-    {L"CTextButton", kBoth, nullptr},
+    {L"CImageButton", kBoth, MakeTitled<CImageButton>},
+    {L"CTextButton", kBoth, MakeTitled<CTextButton>},
     {L"CCheckButton", kBoth, MakeTitled<CCheckButton>},
     {L"CRadioButton", kBoth, MakeTitled<CRadioButton>},
     {L"CIconButton", kBoth, nullptr},
-    {L"CTimerButton", kBoth, nullptr},
-    {L"CHelpButton", kBoth, nullptr},
+    {L"CTimerButton", kBoth, MakeTitled<CTimerButton>},
+    {L"CHelpButton", kBoth, MakeTitled<CHelpButton>},
     {L"MEdit", kBoth, nullptr},
     {L"MRichEdit", kBoth, nullptr},
     {L"MEditEx", kBoth, nullptr},
     {L"CColorButton", kBoth, MakeShown<CColorButton>},
-    {L"MSpinButton", kBoth, nullptr},
+    {L"MSpinButton", kBoth, MakeShown<MSpinButton>},
     {L"CSpinButton", kBoth, nullptr},
-    {L"CSwitchButton", kBoth, nullptr},
+    {L"CSwitchButton", kBoth, MakeShown<CSwitchButton>},
     {L"MComboBox", kBoth, nullptr},
     {L"MTabCtrl", kBoth, nullptr},
     {L"MTabLayout", kBoth, nullptr},
