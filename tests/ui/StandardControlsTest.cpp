@@ -9,6 +9,7 @@
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CGifPicture.h"
 #include "ui/controls/CHelpButton.h"
+#include "ui/controls/CIconButton.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
@@ -99,6 +100,7 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"CSwitchButton", [](MControl* c) { return dynamic_cast<CSwitchButton*>(c) != nullptr; },
          L"FSControl"},
         {L"MSpinButton", [](MControl* c) { return dynamic_cast<MSpinButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CIconButton", [](MControl* c) { return dynamic_cast<CIconButton*>(c) != nullptr; }, L"IconButton"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -279,6 +281,55 @@ TEST_F(Controls, SwitchTogglesOnAReleaseInsideAndReportsItsNewState) {
     sw->SetCheck(1);
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 30, 32), kSliceColors[0].Value());
+}
+
+TEST_F(Controls, IconButtonGroupsStayExclusiveAndUngroupedOnesToggle) {
+    Strip("btn_icon.png", 4);
+    CIconButton* buttons[4] = {};
+    const wchar_t* groups[4] = {L"tabs", L"tabs", L"other", L""};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = dialog.CreateControl<CIconButton>(90 + i, CRect(20 + i * 50, 20, 60 + i * 50, 60), L"");
+        buttons[i]->SetImage(L"btn_icon.png", 4);
+        buttons[i]->SetGroupName(groups[i]);
+    }
+    buttons[2]->SetCheck(1);
+    auto click = [&](int i) {
+        Click(hwnd, CPoint(40 + i * 50, 40));
+        DispatchPendingMessages();
+    };
+    auto checks = [&] {
+        std::vector<int> out;
+        for (CIconButton* b : buttons) {
+            out.push_back(b->GetCheck());
+        }
+        return out;
+    };
+    click(0);
+    EXPECT_EQ(checks(), (std::vector<int>{1, 0, 1, 0}));
+    click(1);
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 1, 0})); // the other group is left alone
+    click(1);
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 1, 0})); // a grouped click never clears
+    click(3);
+    click(3);
+    click(3);
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 1, 1})); // without a group it toggles
+    EXPECT_EQ(Codes(91).back().code, kNotifyClick);
+    // A checked button shows its pressed slice even under the pointer.
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 90, 40), kSliceColors[2].Value());
+    EXPECT_EQ(screen->Pixel(hwnd, 40, 40), kSliceColors[0].Value());
+
+    // Tips: shown while hovered, for this button.
+    buttons[0]->SetTips(L"Profile", L"", L"Ctrl+1");
+    EXPECT_EQ(buttons[0]->GetTipText(), L"Profile\nCtrl+1");
+    buttons[0]->SetShowTips(1);
+    DeliverPointerMove(hwnd, CPoint(40, 40));
+    DispatchPendingMessages();
+    EXPECT_EQ(dialog.GetPaintManager().GetTooltipOwner(), 90u);
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+    EXPECT_EQ(dialog.GetPaintManager().GetTooltipOwner(), 0u);
 }
 
 TEST_F(Controls, TimerButtonReportsOnceWhenItsRunIsOver) {

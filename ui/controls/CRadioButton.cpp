@@ -23,13 +23,7 @@ std::wstring CRadioButton::GetGroupName() const {
 }
 
 int CRadioButton::ResetGroupCheck() {
-    const std::wstring group = GetGroupName();
-    ControlGroup::ForEachSibling(*this, L"RadioButton", [&](MControl& sibling) {
-        auto* radio = dynamic_cast<CRadioButton*>(&sibling);
-        if (radio && radio->GetGroupName() == group) {
-            radio->SetControlCheck(0);
-        }
-    });
+    ControlGroup::ClearOthers<CRadioButton>(*this, L"RadioButton", GetGroupName());
     return 1;
 }
 

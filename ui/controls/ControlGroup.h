@@ -14,4 +14,15 @@ namespace vellum::ControlGroup {
 // Calls `visit` for every sibling of `self` (not `self` itself) whose class name is `className`.
 void ForEachSibling(MControl& self, const wchar_t* className, const std::function<void(MControl&)>& visit);
 
+// Clears the check (SetControlCheck(0)) of every sibling of class name `className` and type T whose
+// group name (GetGroupName) is `group`.
+template <class T> void ClearOthers(MControl& self, const wchar_t* className, const std::wstring& group) {
+    ForEachSibling(self, className, [&](MControl& sibling) {
+        auto* other = dynamic_cast<T*>(&sibling);
+        if (other && other->GetGroupName() == group) {
+            other->SetControlCheck(0);
+        }
+    });
+}
+
 } // namespace vellum::ControlGroup

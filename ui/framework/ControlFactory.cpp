@@ -4,6 +4,7 @@
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CGifPicture.h"
 #include "ui/controls/CHelpButton.h"
+#include "ui/controls/CIconButton.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
@@ -73,7 +74,7 @@ const Entry kEntries[] = {
     {L"CTextButton", kBoth, MakeTitled<CTextButton>},
     {L"CCheckButton", kBoth, MakeTitled<CCheckButton>},
     {L"CRadioButton", kBoth, MakeTitled<CRadioButton>},
-    {L"CIconButton", kBoth, nullptr},
+    {L"CIconButton", kBoth, MakeTitled<CIconButton>},
     {L"CTimerButton", kBoth, MakeTitled<CTimerButton>},
     {L"CHelpButton", kBoth, MakeTitled<CHelpButton>},
     {L"MEdit", kBoth, nullptr},
