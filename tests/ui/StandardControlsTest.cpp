@@ -16,6 +16,7 @@
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
 #include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
 #include "ui/controls/MButton.h"
@@ -101,6 +102,7 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
          L"FSControl"},
         {L"MSpinButton", [](MControl* c) { return dynamic_cast<MSpinButton*>(c) != nullptr; }, L"FSControl"},
         {L"CIconButton", [](MControl* c) { return dynamic_cast<CIconButton*>(c) != nullptr; }, L"IconButton"},
+        {L"CTextArea", [](MControl* c) { return dynamic_cast<CTextArea*>(c) != nullptr; }, L"FSControl"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -330,6 +332,25 @@ TEST_F(Controls, IconButtonGroupsStayExclusiveAndUngroupedOnesToggle) {
     DeliverPointerMove(hwnd, CPoint(300, 250));
     DispatchPendingMessages();
     EXPECT_EQ(dialog.GetPaintManager().GetTooltipOwner(), 0u);
+}
+
+TEST_F(Controls, TextAreaDrawsItsTextOverAFramedOrTranslucentFill) {
+    auto* framed = dialog.CreateControl<CTextArea>(100, CRect(20, 20, 120, 60), L"\u2588");
+    framed->SetFont(L"DejaVu Sans", 20, 0);
+    framed->SetAlignment(kAlignCenter, kVAlignCenter);
+    framed->SetTextColor(ARGB(0xFF00FF00));
+    framed->SetColor(RGB(255, 0, 0));
+    framed->SetFrame(1, ARGB(0xFF0000FF), 2);
+    auto* glass = dialog.CreateControl<CTextArea>(101, CRect(20, 100, 120, 140), L"");
+    glass->SetTransparent(50, 50, RGB(255, 255, 255));
+    Settle();
+    const std::uint32_t background = screen->Pixel(hwnd, 300, 250);
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 40), 0xFF0000FFu);     // the frame
+    EXPECT_EQ(screen->Pixel(hwnd, 25, 40), 0xFFFF0000u);     // the fill
+    EXPECT_EQ(screen->Pixel(hwnd, 70, 40), 0xFF00FF00u);     // the text over it
+    const std::uint32_t half = screen->Pixel(hwnd, 70, 120); // half white over the window
+    EXPECT_NE(half, background);
+    EXPECT_NE(half, 0xFFFFFFFFu);
 }
 
 TEST_F(Controls, TimerButtonReportsOnceWhenItsRunIsOver) {

@@ -9,6 +9,7 @@
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
 #include "ui/controls/MButton.h"
@@ -62,6 +63,7 @@ std::unique_ptr<MControl> MakeTitled(MObject* parent, unsigned id, CRect rect, c
 const Entry kEntries[] = {
     {L"CArea", kBoth, MakeArea},
     {L"MText", kBoth, MakeText<MText>},
+    {L"CTextArea", kBoth, MakeText<CTextArea>},
     {L"MPicture", kBoth, MakeShown<MPicture>},
     {L"CPhotoFrame", kBoth, MakeShown<CPhotoFrame>},
     {L"CSliderPicture", kBoth, nullptr},
