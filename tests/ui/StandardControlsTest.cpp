@@ -19,6 +19,7 @@
 #include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
+#include "ui/controls/DPIControl.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
@@ -103,6 +104,7 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"MSpinButton", [](MControl* c) { return dynamic_cast<MSpinButton*>(c) != nullptr; }, L"FSControl"},
         {L"CIconButton", [](MControl* c) { return dynamic_cast<CIconButton*>(c) != nullptr; }, L"IconButton"},
         {L"CTextArea", [](MControl* c) { return dynamic_cast<CTextArea*>(c) != nullptr; }, L"FSControl"},
+        {L"DPIControl", [](MControl* c) { return dynamic_cast<DPIControl*>(c) != nullptr; }, L"DPIControl"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -351,6 +353,52 @@ TEST_F(Controls, TextAreaDrawsItsTextOverAFramedOrTranslucentFill) {
     const std::uint32_t half = screen->Pixel(hwnd, 70, 120); // half white over the window
     EXPECT_NE(half, background);
     EXPECT_NE(half, 0xFFFFFFFFu);
+}
+
+TEST_F(Controls, LevelRowsOfAGroupFormOneChoice) {
+    DPIControl* rows[4] = {};
+    const wchar_t* groups[4] = {L"dpi", L"dpi", L"dpi", L"other"};
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = dialog.CreateControl<DPIControl>(110 + i, CRect(20, 20 + i * 40, 220, 52 + i * 40));
+        rows[i]->SetGroupName(groups[i]);
+        rows[i]->SetDPIValue(400 * (i + 1));
+        rows[i]->SetColor(RGB(255, 0, 0));
+    }
+    rows[3]->SetCheck(1);
+    auto checks = [&] {
+        std::vector<int> out;
+        for (DPIControl* r : rows) {
+            out.push_back(r->GetCheck());
+        }
+        return out;
+    };
+    auto click = [&](CPoint p) {
+        Click(hwnd, p);
+        DispatchPendingMessages();
+    };
+    click(CPoint(120, 76)); // the body of row 1
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 0, 1}));
+    click(CPoint(36, 116)); // the check box of row 2
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1, 1}));
+    auto* box = dynamic_cast<CCheckButton*>(rows[2]->GetControl(DPIControl::kCheckId));
+    ASSERT_NE(box, nullptr);
+    click(CPoint(36, 116)); // its check box again: the row stays the choice
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(box->GetCheck(), 1);
+    EXPECT_EQ(dynamic_cast<CCheckButton*>(rows[1]->GetControl(DPIControl::kCheckId))->GetCheck(), 0);
+    click(CPoint(202, 36)); // the swatch of row 0 reports, and leaves the choice
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(rows[0]->GetColor(), RGB(255, 0, 0));
+
+    ASSERT_EQ(Codes(111).size(), 1u);
+    EXPECT_EQ(Codes(111)[0].code, kNotifyClick);
+    EXPECT_EQ(Codes(111)[0].wParam, 0u);
+    EXPECT_EQ(Codes(111)[0].lParam, 800);
+    ASSERT_EQ(Codes(112).size(), 2u);
+    EXPECT_EQ(Codes(112)[0].wParam, DPIControl::kCheckId);
+    ASSERT_FALSE(Codes(110).empty());
+    EXPECT_EQ(Codes(110).back().wParam, DPIControl::kColorId);
+    EXPECT_TRUE(Codes(DPIControl::kCheckId).empty()); // the parts report through their row only
 }
 
 TEST_F(Controls, TimerButtonReportsOnceWhenItsRunIsOver) {

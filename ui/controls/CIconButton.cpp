@@ -24,16 +24,6 @@ int CIconButton::SetCheck(int check) {
     return check_;
 }
 
-void CIconButton::SetGroupName(const std::wstring& name) {
-    std::lock_guard guard(textLock_);
-    group_ = name;
-}
-
-std::wstring CIconButton::GetGroupName() const {
-    std::lock_guard guard(textLock_);
-    return group_;
-}
-
 int CIconButton::ResetGroupCheck() {
     ControlGroup::ClearOthers<CIconButton>(*this, L"IconButton", GetGroupName());
     return 1;

@@ -6,6 +6,7 @@
 // With SetShowTips on, hovering shows a tip of the title and texts given to SetTips. Reports 1 on a
 // press and 2 on a release inside after a press, as MButton.
 
+#include "ui/controls/ControlGroup.h"
 #include "ui/controls/MButton.h"
 
 #include <mutex>
@@ -25,8 +26,8 @@ public:
     int GetCheck() const { return check_; }
     // Sets the check alone, leaving the group as it is.
     void SetControlCheck(int check);
-    void SetGroupName(const std::wstring& name);
-    std::wstring GetGroupName() const;
+    void SetGroupName(const std::wstring& name) { group_.Set(name); }
+    std::wstring GetGroupName() const { return group_.Get(); }
     // Clears the check of the other icon buttons of this group.
     int ResetGroupCheck();
     void SetDownState(int down);
@@ -47,7 +48,7 @@ private:
     std::atomic<int> showTips_ = 0;
     std::atomic<bool> tipShown_ = false;
     mutable std::mutex textLock_;
-    std::wstring group_;
+    ControlGroup::Name group_;
     std::wstring tips_[3];
 };
 

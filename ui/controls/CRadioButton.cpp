@@ -12,16 +12,6 @@ int CRadioButton::SetCheck(int check) {
     return now;
 }
 
-void CRadioButton::SetGroupName(const std::wstring& name) {
-    std::lock_guard guard(groupLock_);
-    group_ = name;
-}
-
-std::wstring CRadioButton::GetGroupName() const {
-    std::lock_guard guard(groupLock_);
-    return group_;
-}
-
 int CRadioButton::ResetGroupCheck() {
     ControlGroup::ClearOthers<CRadioButton>(*this, L"RadioButton", GetGroupName());
     return 1;

@@ -7,9 +7,27 @@
 #include "ui/framework/MControl.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace vellum::ControlGroup {
+
+// The group name of a grouped control, safe to read and set from any thread.
+class Name {
+public:
+    void Set(const std::wstring& name) {
+        std::lock_guard guard(lock_);
+        name_ = name;
+    }
+    std::wstring Get() const {
+        std::lock_guard guard(lock_);
+        return name_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::wstring name_;
+};
 
 // Calls `visit` for every sibling of `self` (not `self` itself) whose class name is `className`.
 void ForEachSibling(MControl& self, const wchar_t* className, const std::function<void(MControl&)>& visit);

@@ -12,6 +12,7 @@
 #include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
+#include "ui/controls/DPIControl.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
@@ -71,6 +72,7 @@ const Entry kEntries[] = {
     {L"MProgress", kBoth, MakeShown<MProgress>},
     {L"MSlider", kBoth, MakeShown<MSlider>},
     {L"MLevelCtrl", kBoth, nullptr},
+    {L"DPIControl", kBoth, MakeShown<DPIControl>},
     {L"MButton", kBoth, MakeTitled<MButton>},
     {L"CImageButton", kBoth, MakeTitled<CImageButton>},
     {L"CTextButton", kBoth, MakeTitled<CTextButton>},
