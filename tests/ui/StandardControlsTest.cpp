@@ -15,6 +15,7 @@
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
+#include "ui/controls/CSliderPicture.h"
 #include "ui/controls/CSwitchButton.h"
 #include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
@@ -105,6 +106,8 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"CIconButton", [](MControl* c) { return dynamic_cast<CIconButton*>(c) != nullptr; }, L"IconButton"},
         {L"CTextArea", [](MControl* c) { return dynamic_cast<CTextArea*>(c) != nullptr; }, L"FSControl"},
         {L"DPIControl", [](MControl* c) { return dynamic_cast<DPIControl*>(c) != nullptr; }, L"DPIControl"},
+        {L"CSliderPicture", [](MControl* c) { return dynamic_cast<CSliderPicture*>(c) != nullptr; },
+         L"FSControl"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -970,6 +973,51 @@ TEST_F(Controls, AnimatedGifHoldsEachFrameForItsOwnDelay) {
     EXPECT_EQ(ticks(20), std::vector<int>(20, 2));
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFF0000FFu);
+}
+
+TEST_F(Controls, SlidingPictureStepsThroughItsStripOrSlidesAsABand) {
+    Strip("strip.png", 3, 10);
+    auto* picture = dialog.CreateControl<CSliderPicture>(120, CRect(10, 10, 30, 20));
+    EXPECT_EQ(picture->SetRun(1, kSliderStep), 0); // nothing to move yet
+    ASSERT_EQ(picture->SetImage(L"strip.png", 3), 1);
+    picture->SetShowMode(kShowStretched);
+    auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            picture->OnTimer();
+        }
+    };
+    ASSERT_EQ(picture->SetRun(1, kSliderStep), 1);
+    tick(4);
+    EXPECT_EQ(picture->GetSlice(), 0);
+    tick(1);
+    EXPECT_EQ(picture->GetSlice(), 1);
+    tick(10);
+    EXPECT_EQ(picture->GetSlice(), 0); // wraps
+    tick(5);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 25, 15), kSliceColors[1].Value()); // stretched over the control
+    picture->SetRun(0, kSliderStep);
+    tick(20);
+    EXPECT_EQ(picture->GetSlice(), 1);
+
+    // Sliding: the whole 30-pixel strip as one picture, moving left a pixel a tick and wrapping.
+    ASSERT_EQ(picture->SetImage(L"strip.png", 1), 1);
+    EXPECT_EQ(picture->GetSlice(), 0);
+    EXPECT_EQ(picture->IsRun(), 0);
+    picture->SetShowMode(kShowOwnSize);
+    ASSERT_EQ(picture->SetRun(1, kSliderSlide), 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), kSliceColors[0].Value());
+    tick(10);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), kSliceColors[1].Value());
+    tick(15);
+    EXPECT_EQ(picture->GetOffset(), 25);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 12, 15), kSliceColors[2].Value()); // the end, then the start again
+    EXPECT_EQ(screen->Pixel(hwnd, 17, 15), kSliceColors[0].Value());
+    tick(5);
+    EXPECT_EQ(picture->GetOffset(), 0);
 }
 
 TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {

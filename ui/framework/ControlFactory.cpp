@@ -8,6 +8,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
+#include "ui/controls/CSliderPicture.h"
 #include "ui/controls/CSwitchButton.h"
 #include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
@@ -67,7 +68,7 @@ const Entry kEntries[] = {
     {L"CTextArea", kBoth, MakeText<CTextArea>},
     {L"MPicture", kBoth, MakeShown<MPicture>},
     {L"CPhotoFrame", kBoth, MakeShown<CPhotoFrame>},
-    {L"CSliderPicture", kBoth, nullptr},
+    {L"CSliderPicture", kBoth, MakeShown<CSliderPicture>},
     {L"CGifPicture", kBoth, MakeShown<CGifPicture>},
     {L"MProgress", kBoth, MakeShown<MProgress>},
     {L"MSlider", kBoth, MakeShown<MSlider>},
