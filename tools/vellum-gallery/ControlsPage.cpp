@@ -5,14 +5,17 @@
 #include "tools/vellum-gallery/ShownCheckButton.h"
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CHelpButton.h"
+#include "ui/controls/CIconButton.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
 #include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
 #include "ui/controls/ControlPalette.h"
+#include "ui/controls/DPIControl.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
 #include "ui/controls/MSpinButton.h"
@@ -258,6 +261,29 @@ void MoreButtons(Builder& b, int y) {
     spin->SetCurValue(4);
 }
 
+void Rows(Builder& b, int y) {
+    b.Label(y, 32, L"Level rows");
+    const COLORREF colors[] = {RGB(255, 64, 64), RGB(16, 168, 253), RGB(64, 220, 120)};
+    for (int i = 0; i < 3; ++i) {
+        const int x = kColumn + i * 128;
+        auto* row = b.Add<DPIControl>(CRect(x, y, x + 120, y + 32));
+        row->SetGroupName(L"levels");
+        row->SetDPIValue(800 * (i + 1));
+        row->SetColor(colors[i]);
+        row->SetCheck(i == 1 ? 1 : 0);
+    }
+    const wchar_t* tabs[] = {L"Keys 按键", L"Light 灯光"};
+    for (int i = 0; i < 2; ++i) {
+        const int x = kColumn + 392 + i * 100;
+        auto* tab = b.Add<CIconButton>(CRect(x, y, x + 92, y + 32), tabs[i]);
+        tab->SetFontWidth(13);
+        tab->SetTextColor(palette::kText);
+        tab->SetImage(L"btn_apply.png", 4);
+        tab->SetGroupName(L"tabs");
+        tab->SetCheck(i == 0 ? 1 : 0);
+    }
+}
+
 } // namespace
 
 void BuildControlsPage(MDialog& dialog, CRect client) {
@@ -275,6 +301,7 @@ void BuildControlsPage(MDialog& dialog, CRect client) {
     ScrollBars(b, 330);
     Texts(b, 496);
     MoreButtons(b, 580);
+    Rows(b, 626);
 }
 
 } // namespace kw::gallery

@@ -17,7 +17,7 @@ int RunBasics(const GalleryRun& run) {
 int RunControls(const GalleryRun& run) {
     GalleryDialog dialog;
     dialog.buildPage = BuildControlsPage;
-    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery: controls", vellum::CSize(760, 640));
+    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery: controls", vellum::CSize(760, 680));
 }
 
 int RunMenus(const GalleryRun& run) {

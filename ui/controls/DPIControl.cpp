@@ -44,7 +44,7 @@ void DPIControl::InitControl(PaintManager* manager) {
     checkBox_->SetManager(manager);
     swatch_->SetManager(manager);
     checkBox_->SetImage(L"btn_checkbox.png", 8);
-    swatch_->SetImage(L"btn_checkbox.png", 4);
+    // The swatch shows its colour: the check strip drawn as its frame would hide it.
 }
 
 void DPIControl::SetControlRect(CRect rect) {

@@ -1,11 +1,10 @@
 #pragma once
 
 // One row of a level list for pointing devices: a check box (id 30, "btn_checkbox.png" of 8 states) at
-// the left, the level value beside it and a colour swatch (id 31, "btn_checkbox.png" of 4 states) at
-// the right. The rows of one group (SetGroupName) among the same parent's controls form one choice:
-// pressing a row, or its check box, checks it and unchecks the others. Pressing the row or one of its
-// parts reports 2 from the row, with wParam = the part (0 the row, 30 the check box, 31 the swatch) and
-// lParam = the level value.
+// the left, the level value beside it and a colour swatch (id 31) at the right. The rows of one group
+// (SetGroupName) among the same parent's controls form one choice: pressing a row, or its check box, checks
+// it and unchecks the others. Pressing the row or one of its parts reports 2 from the row, with wParam = the
+// part (0 the row, 30 the check box, 31 the swatch) and lParam = the level value.
 
 #include "ui/controls/ControlGroup.h"
 #include "ui/framework/MPanel.h"
