@@ -30,6 +30,7 @@
 #include "ui/framework/ControlFactory.h"
 #include "ui/framework/MPanel.h"
 #include "ui/framework/Manager.h"
+#include "ui/framework/WindowApi.h"
 
 #include <array>
 #include <climits>
@@ -244,6 +245,38 @@ TEST_F(Controls, ImageButtonDrawsItsSliceAtItsOwnSizeAndTextButtonItsStateColour
     DispatchPendingMessages();
     Settle();
     EXPECT_EQ(screen->Pixel(hwnd, 150, 120), 0xFF00FF00u);
+}
+
+TEST_F(Controls, ImageButtonShowsItsBalloonWhileHovered) {
+    auto* button = dialog.CreateControl<CImageButton>(52, CRect(20, 20, 52, 52), L"");
+    DeliverPointerMove(hwnd, CPoint(30, 30));
+    DispatchPendingMessages();
+    EXPECT_EQ(button->GetBladder(), nullptr); // no tip text, no balloon
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+
+    button->SetBladderTip(L"Import a profile", kBladderBelow);
+    DeliverPointerMove(hwnd, CPoint(30, 30));
+    DispatchPendingMessages();
+    ASSERT_NE(button->GetBladder(), nullptr);
+    EXPECT_TRUE(button->GetBladder()->IsWindowVisible());
+    // The arrow points at the middle of the button's bottom edge, on the screen.
+    CPoint anchor(36, 52);
+    ClientToScreen(hwnd, anchor);
+    const CRect tip = button->GetBladder()->GetWindowRect();
+    EXPECT_EQ(tip.top, anchor.y);
+    EXPECT_LE(tip.left, anchor.x);
+    EXPECT_GE(tip.right, anchor.x);
+    // Pressing leaves the hover state: the balloon goes; leaving keeps it gone.
+    DeliverButton(hwnd, 1, true, CPoint(30, 30));
+    DispatchPendingMessages();
+    EXPECT_FALSE(button->GetBladder()->IsWindowVisible());
+    DeliverButton(hwnd, 1, false, CPoint(30, 30));
+    DispatchPendingMessages();
+    EXPECT_TRUE(button->GetBladder()->IsWindowVisible());
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+    EXPECT_FALSE(button->GetBladder()->IsWindowVisible());
 }
 
 TEST_F(Controls, SwitchTogglesOnAReleaseInsideAndReportsItsNewState) {
