@@ -1,8 +1,8 @@
 #include "app/shell/CUIMessageBox.h"
 
 #include "app/shell/Language.h"
-#include "app/shell/MessageButton.h"
-#include "app/shell/MessageText.h"
+#include "ui/controls/MButton.h"
+#include "ui/controls/MText.h"
 #include "ui/framework/ControlNotify.h"
 
 namespace kw {
@@ -28,7 +28,7 @@ int CUIMessageBox::OnInitDialog() {
 }
 
 void CUIMessageBox::AddButton(unsigned id, CRect rect, int textId) {
-    auto* button = CreateControl<MessageButton>(id, rect, LoadText(textId).c_str());
+    auto* button = CreateControl<MButton>(id, rect, LoadText(textId).c_str());
     if (button) {
         button->SetImage(L"btn_apply.png", 4);
         button->SetFontWidth(14);
@@ -38,17 +38,18 @@ void CUIMessageBox::AddButton(unsigned id, CRect rect, int textId) {
 
 void CUIMessageBox::InitUI(CRect client) {
     SetLayeredWindow(1);
-    if (auto* title = CreateControl<MessageText>(kTitleId, CRect(20, 15, client.right - 20, 40),
-                                                 title_.c_str(), false)) {
+    if (auto* title = CreateControl<MText>(kTitleId, CRect(20, 15, client.right - 20, 40), title_.c_str())) {
         title->SetFontWidth(16);
         title->SetAlignment(kAlignCenter, kVAlignCenter);
         title->SetTextColor(kWhite);
     }
     const int middle = client.Height() / 2;
-    if (auto* message = CreateControl<MessageText>(
-            kMessageId, CRect(20, middle - 30, client.right - 20, middle + 30), message_.c_str(), true)) {
+    if (auto* message = CreateControl<MText>(
+            kMessageId, CRect(20, middle - 30, client.right - 20, middle + 30), message_.c_str())) {
         message->SetFontWidth(16);
         message->SetAlignment(kAlignCenter, kVAlignCenter);
+        message->EnableMultiLine(1);
+        message->EnableVCenter(1);
         message->SetTextColor(kWhite);
     }
     if (type_ == kTypeConfirm) {

@@ -1,6 +1,6 @@
 #include "app/shell/WaitDlg.h"
 
-#include "app/shell/WaitAnimation.h"
+#include "ui/controls/CGifPicture.h"
 #include "ui/framework/WindowApi.h"
 
 namespace kw {
@@ -30,10 +30,11 @@ int WaitDlg::OnInitDialog() {
 
 void WaitDlg::InitUI(CRect) {
     SetLayeredWindow(1);
-    animation_ = CreateControl<WaitAnimation>(kAnimationId, CRect(1, 1, kSide - 1, kSide - 1));
+    animation_ = CreateControl<CGifPicture>(kAnimationId, CRect(1, 1, kSide - 1, kSide - 1));
     if (animation_) {
-        animation_->SetImage(kPicture);
-        animation_->SetRunState(true, 0);
+        animation_->SetRresponse(0); // the pointer goes through to the window, which drags
+        animation_->SetImage(kPicture, 1);
+        animation_->SetRunState(1, 0);
         animation_->AddMTimer();
     }
 }

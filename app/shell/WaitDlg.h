@@ -12,9 +12,11 @@
 
 #include <memory>
 
-namespace kw {
+namespace vellum {
+class CGifPicture;
+} // namespace vellum
 
-class WaitAnimation;
+namespace kw {
 
 class WaitDlg : public vellum::MDialog {
 public:
@@ -33,11 +35,11 @@ public:
     int OnInitDialog() override;
     void InitUI(vellum::CRect client) override;
 
-    WaitAnimation* GetAnimation() const { return animation_; }
+    vellum::CGifPicture* GetAnimation() const { return animation_; }
 
 private:
     std::shared_ptr<WaitToken> token_ = std::make_shared<WaitToken>();
-    WaitAnimation* animation_ = nullptr;
+    vellum::CGifPicture* animation_ = nullptr;
 };
 
 // Centres the dialog over `parent` and shows it modally until the job is done. Returns IDOK at once,

@@ -2,9 +2,10 @@
 // without buttons closes only through the window's own close.
 
 #include "app/shell/CUIMessageBox.h"
-#include "app/shell/MessageButton.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/controls/MButton.h"
+#include "ui/controls/MText.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 
@@ -89,15 +90,26 @@ TEST_F(MessageBoxes, ButtonsPerTypeAndPlacementOverTheOwner) {
         SCOPED_TRACE(c.type);
         bool confirm = false;
         bool cancel = false;
+        std::wstring title;
+        std::wstring message;
         CRect at;
         const int result = Show(c.type, [&](HWND hwnd, CUIMessageBox& box) {
-            confirm = box.GetControl(CUIMessageBox::kConfirmId) != nullptr;
-            cancel = box.GetControl(CUIMessageBox::kCancelId) != nullptr;
+            // The texts are the library's static texts, the buttons its push buttons.
+            if (auto* text = dynamic_cast<MText*>(box.GetControl(CUIMessageBox::kTitleId))) {
+                title = text->GetTitle();
+            }
+            if (auto* text = dynamic_cast<MText*>(box.GetControl(CUIMessageBox::kMessageId))) {
+                message = text->GetTitle();
+            }
+            confirm = dynamic_cast<MButton*>(box.GetControl(CUIMessageBox::kConfirmId)) != nullptr;
+            cancel = dynamic_cast<MButton*>(box.GetControl(CUIMessageBox::kCancelId)) != nullptr;
             GetWindowRect(hwnd, at);
             // A click where buttons would be does nothing without them; the window's own close ends it.
             PostClick(hwnd, CPoint(190, 175));
             PostMessageW(hwnd, WM_CLOSE, 0, 0);
         });
+        EXPECT_EQ(title, L"Title");
+        EXPECT_EQ(message, L"Delete the profile?");
         EXPECT_EQ(confirm, c.confirm);
         EXPECT_EQ(cancel, c.cancel);
         EXPECT_EQ(at, CRect(410, 350, 790, 550)); // centred on the main window
@@ -125,7 +137,7 @@ TEST_F(MessageBoxes, AWideButtonKeepsTheCornersOfItsPicture) {
         ASSERT_EQ(cairo_surface_write_to_png(strip.get(), (Manager::GetSkinFolder() / "strip.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
     }
-    auto* button = main.CreateControl<MessageButton>(50, CRect(0, 0, 240, 30), L"");
+    auto* button = main.CreateControl<MButton>(50, CRect(0, 0, 240, 30));
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->SetImage(L"strip.png", 4), 1);
     const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, 240, 30);

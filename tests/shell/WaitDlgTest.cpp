@@ -3,11 +3,11 @@
 // picture turns on the animation tick with the frame delays of "loading.gif".
 
 #include "app/shell/WaitDlg.h"
-#include "app/shell/WaitAnimation.h"
 #include "app/shell/WaitToken.h"
 #include "tests/support/GifWriter.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/controls/CGifPicture.h"
 #include "ui/framework/Manager.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST_F(WaitDialog, ThePictureTurnsOnTheAnimationTickWithTheFrameDelays) {
                                     CRect(0, 0, WaitDlg::kSide, WaitDlg::kSide));
     ASSERT_NE(hwnd, 0u);
     dialog.ShowWindow(SW_SHOW);
-    WaitAnimation* animation = dialog.GetAnimation();
+    CGifPicture* animation = dialog.GetAnimation();
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->GetControlID(), WaitDlg::kAnimationId);
     EXPECT_EQ(animation->GetFrameCount(), 8);

@@ -3,25 +3,38 @@
 
 #include "UiTestSupport.h"
 
+#include "tests/support/GifWriter.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CGifPicture.h"
+#include "ui/controls/CHelpButton.h"
+#include "ui/controls/CIconButton.h"
+#include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
+#include "ui/controls/CSliderPicture.h"
+#include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextArea.h"
+#include "ui/controls/CTextButton.h"
+#include "ui/controls/CTimerButton.h"
+#include "ui/controls/DPIControl.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
+#include "ui/controls/MSpinButton.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/ControlFactory.h"
 #include "ui/framework/MPanel.h"
 #include "ui/framework/Manager.h"
+#include "ui/framework/WindowApi.h"
 
 #include <array>
 #include <climits>
+#include <functional>
 
 namespace vellum::test {
 namespace {
@@ -82,6 +95,20 @@ TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {
         {L"MSlider", [](MControl* c) { return dynamic_cast<MSlider*>(c) != nullptr; }, L"FSControl"},
         {L"CGifPicture", [](MControl* c) { return dynamic_cast<CGifPicture*>(c) != nullptr; }, L"FSControl"},
         {L"CPhotoFrame", [](MControl* c) { return dynamic_cast<CPhotoFrame*>(c) != nullptr; }, L"FSControl"},
+        {L"CImageButton", [](MControl* c) { return dynamic_cast<CImageButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"CTextButton", [](MControl* c) { return dynamic_cast<CTextButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CTimerButton", [](MControl* c) { return dynamic_cast<CTimerButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"CHelpButton", [](MControl* c) { return dynamic_cast<CHelpButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CSwitchButton", [](MControl* c) { return dynamic_cast<CSwitchButton*>(c) != nullptr; },
+         L"FSControl"},
+        {L"MSpinButton", [](MControl* c) { return dynamic_cast<MSpinButton*>(c) != nullptr; }, L"FSControl"},
+        {L"CIconButton", [](MControl* c) { return dynamic_cast<CIconButton*>(c) != nullptr; }, L"IconButton"},
+        {L"CTextArea", [](MControl* c) { return dynamic_cast<CTextArea*>(c) != nullptr; }, L"FSControl"},
+        {L"DPIControl", [](MControl* c) { return dynamic_cast<DPIControl*>(c) != nullptr; }, L"DPIControl"},
+        {L"CSliderPicture", [](MControl* c) { return dynamic_cast<CSliderPicture*>(c) != nullptr; },
+         L"FSControl"},
     };
     unsigned id = 100;
     for (const Case& c : cases) {
@@ -151,6 +178,349 @@ TEST_F(Controls, ButtonShowsTheSliceOfEachStateAndNotifiesOnClick) {
     EXPECT_EQ(Codes(7).size(), 3u);
     button->SetEnabled(1);
     EXPECT_EQ(button->GetState(), MButton::kNormal);
+}
+
+TEST_F(Controls, EveryKindOfPushButtonReportsPressAndClickOnlyForAReleaseInside) {
+    struct Case {
+        const wchar_t* name;
+        std::function<MButton*(unsigned, CRect)> make;
+    };
+    const Case cases[] = {
+        {L"text", [&](unsigned id, CRect r) { return dialog.CreateControl<CTextButton>(id, r, L"Go"); }},
+        {L"image", [&](unsigned id, CRect r) { return dialog.CreateControl<CImageButton>(id, r, L"Go"); }},
+        {L"timer", [&](unsigned id, CRect r) { return dialog.CreateControl<CTimerButton>(id, r, L"Go"); }},
+        {L"help", [&](unsigned id, CRect r) { return dialog.CreateControl<CHelpButton>(id, r); }},
+    };
+    unsigned id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        const CRect rect(20, 20, 80, 60);
+        MButton* button = c.make(id, rect);
+        const CPoint inside = rect.CenterPoint();
+        Click(hwnd, inside);
+        DispatchPendingMessages();
+        ASSERT_EQ(Codes(id).size(), 2u);
+        EXPECT_EQ(Codes(id)[0].code, kNotifyPress);
+        EXPECT_EQ(Codes(id)[1].code, kNotifyClick);
+        DeliverButton(hwnd, 1, true, inside);
+        DispatchPendingMessages();
+        DeliverPointerMove(hwnd, CPoint(300, 200));
+        DispatchPendingMessages();
+        DeliverButton(hwnd, 1, false, CPoint(300, 200));
+        DispatchPendingMessages();
+        EXPECT_EQ(button->GetState(), MButton::kNormal);
+        EXPECT_EQ(Codes(id).size(), 3u); // the press only
+        button->SetEnabled(0);
+        Click(hwnd, inside);
+        DispatchPendingMessages();
+        EXPECT_EQ(Codes(id).size(), 3u);
+        button->SetVisible(0);
+        ++id;
+    }
+}
+
+TEST_F(Controls, ImageButtonDrawsItsSliceAtItsOwnSizeAndTextButtonItsStateColour) {
+    Strip("btn_image.png", 4, 10);
+    auto* image = dialog.CreateControl<CImageButton>(50, CRect(20, 20, 60, 60), L"");
+    ASSERT_EQ(image->SetImage(L"btn_image.png", 4), 1);
+    const std::uint32_t background = [&] {
+        Settle();
+        return screen->Pixel(hwnd, 300, 250);
+    }();
+    EXPECT_EQ(screen->Pixel(hwnd, 40, 40), kSliceColors[0].Value()); // the 10-pixel slice, centred
+    EXPECT_EQ(screen->Pixel(hwnd, 22, 22), background);              // not stretched to the corners
+    DeliverPointerMove(hwnd, CPoint(40, 40));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 40, 40), kSliceColors[1].Value());
+
+    // A text button has no face: a title of a full block shows the colour of each state.
+    auto* text = dialog.CreateControl<CTextButton>(51, CRect(100, 100, 200, 140), L"\u2588");
+    text->SetFont(L"DejaVu Sans", 20, 0);
+    text->SetTextButtonColor(ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF), ARGB(0xFF808080));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 102, 120), background); // no face beside the title
+    EXPECT_EQ(screen->Pixel(hwnd, 150, 120), 0xFFFF0000u);
+    DeliverPointerMove(hwnd, CPoint(150, 120));
+    DispatchPendingMessages();
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 150, 120), 0xFF00FF00u);
+}
+
+TEST_F(Controls, ImageButtonShowsItsBalloonWhileHovered) {
+    auto* button = dialog.CreateControl<CImageButton>(52, CRect(20, 20, 52, 52), L"");
+    DeliverPointerMove(hwnd, CPoint(30, 30));
+    DispatchPendingMessages();
+    EXPECT_EQ(button->GetBladder(), nullptr); // no tip text, no balloon
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+
+    button->SetBladderTip(L"Import a profile", kBladderBelow);
+    DeliverPointerMove(hwnd, CPoint(30, 30));
+    DispatchPendingMessages();
+    ASSERT_NE(button->GetBladder(), nullptr);
+    EXPECT_TRUE(button->GetBladder()->IsWindowVisible());
+    // The arrow points at the middle of the button's bottom edge, on the screen.
+    CPoint anchor(36, 52);
+    ClientToScreen(hwnd, anchor);
+    const CRect tip = button->GetBladder()->GetWindowRect();
+    EXPECT_EQ(tip.top, anchor.y);
+    EXPECT_LE(tip.left, anchor.x);
+    EXPECT_GE(tip.right, anchor.x);
+    // Pressing leaves the hover state: the balloon goes; leaving keeps it gone.
+    DeliverButton(hwnd, 1, true, CPoint(30, 30));
+    DispatchPendingMessages();
+    EXPECT_FALSE(button->GetBladder()->IsWindowVisible());
+    DeliverButton(hwnd, 1, false, CPoint(30, 30));
+    DispatchPendingMessages();
+    EXPECT_TRUE(button->GetBladder()->IsWindowVisible());
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+    EXPECT_FALSE(button->GetBladder()->IsWindowVisible());
+}
+
+TEST_F(Controls, SwitchTogglesOnAReleaseInsideAndReportsItsNewState) {
+    auto* sw = dialog.CreateControl<CSwitchButton>(60, CRect(20, 20, 68, 44));
+    EXPECT_EQ(sw->SetImage(L"missing_on.png", L"missing_off.png", 4), 0);
+    const CPoint inside(44, 32);
+    auto knobIsRight = [&] {
+        Settle();
+        return screen->Pixel(hwnd, 58, 32) == 0xFFFFFFFFu && screen->Pixel(hwnd, 30, 32) != 0xFFFFFFFFu;
+    };
+    EXPECT_FALSE(knobIsRight());
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(sw->GetCheck(), 1);
+    EXPECT_TRUE(knobIsRight());
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(sw->GetCheck(), 0);
+    ASSERT_EQ(Codes(60).size(), 2u);
+    EXPECT_EQ(Codes(60)[0].code, kNotifyClick);
+    EXPECT_EQ(Codes(60)[0].lParam, 1);
+    EXPECT_EQ(Codes(60)[1].lParam, 0);
+    // Released outside, or disabled: nothing changes.
+    DeliverButton(hwnd, 1, true, inside);
+    DispatchPendingMessages();
+    DeliverButton(hwnd, 1, false, CPoint(300, 200));
+    DispatchPendingMessages();
+    sw->SetEnabled(0);
+    Click(hwnd, inside);
+    DispatchPendingMessages();
+    EXPECT_EQ(sw->GetCheck(), 0);
+    EXPECT_EQ(Codes(60).size(), 2u);
+
+    // With both strips: slice (state) of the strip of the position.
+    Strip("sw_on.png", 4, 12);
+    WriteStrip(Manager::GetSkinFolder() / "sw_off.png", std::vector<ARGB>(kSliceColors + 4, kSliceColors + 8),
+               12, 12);
+    sw->SetEnabled(1);
+    ASSERT_EQ(sw->SetImage(L"sw_on.png", L"sw_off.png", 4), 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 30, 32), kSliceColors[4].Value());
+    sw->SetCheck(1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 30, 32), kSliceColors[0].Value());
+}
+
+TEST_F(Controls, IconButtonGroupsStayExclusiveAndUngroupedOnesToggle) {
+    Strip("btn_icon.png", 4);
+    CIconButton* buttons[4] = {};
+    const wchar_t* groups[4] = {L"tabs", L"tabs", L"other", L""};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = dialog.CreateControl<CIconButton>(90 + i, CRect(20 + i * 50, 20, 60 + i * 50, 60), L"");
+        buttons[i]->SetImage(L"btn_icon.png", 4);
+        buttons[i]->SetGroupName(groups[i]);
+    }
+    buttons[2]->SetCheck(1);
+    auto click = [&](int i) {
+        Click(hwnd, CPoint(40 + i * 50, 40));
+        DispatchPendingMessages();
+    };
+    auto checks = [&] {
+        std::vector<int> out;
+        for (CIconButton* b : buttons) {
+            out.push_back(b->GetCheck());
+        }
+        return out;
+    };
+    click(0);
+    EXPECT_EQ(checks(), (std::vector<int>{1, 0, 1, 0}));
+    click(1);
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 1, 0})); // the other group is left alone
+    click(1);
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 1, 0})); // a grouped click never clears
+    click(3);
+    click(3);
+    click(3);
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 1, 1})); // without a group it toggles
+    EXPECT_EQ(Codes(91).back().code, kNotifyClick);
+    // A checked button shows its pressed slice even under the pointer.
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 90, 40), kSliceColors[2].Value());
+    EXPECT_EQ(screen->Pixel(hwnd, 40, 40), kSliceColors[0].Value());
+
+    // Tips: shown while hovered, for this button.
+    buttons[0]->SetTips(L"Profile", L"", L"Ctrl+1");
+    EXPECT_EQ(buttons[0]->GetTipText(), L"Profile\nCtrl+1");
+    buttons[0]->SetShowTips(1);
+    DeliverPointerMove(hwnd, CPoint(40, 40));
+    DispatchPendingMessages();
+    EXPECT_EQ(dialog.GetPaintManager().GetTooltipOwner(), 90u);
+    DeliverPointerMove(hwnd, CPoint(300, 250));
+    DispatchPendingMessages();
+    EXPECT_EQ(dialog.GetPaintManager().GetTooltipOwner(), 0u);
+}
+
+TEST_F(Controls, TextAreaDrawsItsTextOverAFramedOrTranslucentFill) {
+    auto* framed = dialog.CreateControl<CTextArea>(100, CRect(20, 20, 120, 60), L"\u2588");
+    framed->SetFont(L"DejaVu Sans", 20, 0);
+    framed->SetAlignment(kAlignCenter, kVAlignCenter);
+    framed->SetTextColor(ARGB(0xFF00FF00));
+    framed->SetColor(RGB(255, 0, 0));
+    framed->SetFrame(1, ARGB(0xFF0000FF), 2);
+    auto* glass = dialog.CreateControl<CTextArea>(101, CRect(20, 100, 120, 140), L"");
+    glass->SetTransparent(50, 50, RGB(255, 255, 255));
+    Settle();
+    const std::uint32_t background = screen->Pixel(hwnd, 300, 250);
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 40), 0xFF0000FFu);     // the frame
+    EXPECT_EQ(screen->Pixel(hwnd, 25, 40), 0xFFFF0000u);     // the fill
+    EXPECT_EQ(screen->Pixel(hwnd, 70, 40), 0xFF00FF00u);     // the text over it
+    const std::uint32_t half = screen->Pixel(hwnd, 70, 120); // half white over the window
+    EXPECT_NE(half, background);
+    EXPECT_NE(half, 0xFFFFFFFFu);
+}
+
+TEST_F(Controls, LevelRowsOfAGroupFormOneChoice) {
+    DPIControl* rows[4] = {};
+    const wchar_t* groups[4] = {L"dpi", L"dpi", L"dpi", L"other"};
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = dialog.CreateControl<DPIControl>(110 + i, CRect(20, 20 + i * 40, 220, 52 + i * 40));
+        rows[i]->SetGroupName(groups[i]);
+        rows[i]->SetDPIValue(400 * (i + 1));
+        rows[i]->SetColor(RGB(255, 0, 0));
+    }
+    rows[3]->SetCheck(1);
+    auto checks = [&] {
+        std::vector<int> out;
+        for (DPIControl* r : rows) {
+            out.push_back(r->GetCheck());
+        }
+        return out;
+    };
+    auto click = [&](CPoint p) {
+        Click(hwnd, p);
+        DispatchPendingMessages();
+    };
+    click(CPoint(120, 76)); // the body of row 1
+    EXPECT_EQ(checks(), (std::vector<int>{0, 1, 0, 1}));
+    click(CPoint(36, 116)); // the check box of row 2
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1, 1}));
+    auto* box = dynamic_cast<CCheckButton*>(rows[2]->GetControl(DPIControl::kCheckId));
+    ASSERT_NE(box, nullptr);
+    click(CPoint(36, 116)); // its check box again: the row stays the choice
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(box->GetCheck(), 1);
+    EXPECT_EQ(dynamic_cast<CCheckButton*>(rows[1]->GetControl(DPIControl::kCheckId))->GetCheck(), 0);
+    click(CPoint(202, 36)); // the swatch of row 0 reports, and leaves the choice
+    EXPECT_EQ(checks(), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(rows[0]->GetColor(), RGB(255, 0, 0));
+
+    ASSERT_EQ(Codes(111).size(), 1u);
+    EXPECT_EQ(Codes(111)[0].code, kNotifyClick);
+    EXPECT_EQ(Codes(111)[0].wParam, 0u);
+    EXPECT_EQ(Codes(111)[0].lParam, 800);
+    ASSERT_EQ(Codes(112).size(), 2u);
+    EXPECT_EQ(Codes(112)[0].wParam, DPIControl::kCheckId);
+    ASSERT_FALSE(Codes(110).empty());
+    EXPECT_EQ(Codes(110).back().wParam, DPIControl::kColorId);
+    EXPECT_TRUE(Codes(DPIControl::kCheckId).empty()); // the parts report through their row only
+}
+
+TEST_F(Controls, TimerButtonReportsOnceWhenItsRunIsOver) {
+    auto* button = dialog.CreateControl<CTimerButton>(70, CRect(20, 20, 120, 50), L"Wait");
+    PaintManager& paint = dialog.GetPaintManager();
+    auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            clock->Advance(100);
+            paint.OnAnimationTick();
+        }
+    };
+    run(20000);
+    EXPECT_TRUE(Codes(70).empty()); // not started
+    button->SetRun(1);
+    EXPECT_EQ(button->SecondsLeft(), 10);
+    run(2500);
+    EXPECT_EQ(button->SecondsLeft(), 8);
+    run(7500);
+    EXPECT_TRUE(Codes(70).empty()); // exactly 10 s is not past the run
+    run(100);
+    ASSERT_EQ(Codes(70).size(), 1u);
+    EXPECT_EQ(Codes(70)[0].code, kNotifyClick);
+    EXPECT_EQ(button->IsRun(), 0);
+    run(20000);
+    EXPECT_EQ(Codes(70).size(), 1u);
+    // Stopped before the end: no report.
+    button->SetRun(1);
+    run(5000);
+    button->SetRun(0);
+    run(20000);
+    EXPECT_EQ(Codes(70).size(), 1u);
+}
+
+TEST_F(Controls, SpinBoxStepsAndTakesTypedValuesWithinItsRange) {
+    auto* spin = dialog.CreateControl<MSpinButton>(80, CRect(20, 20, 100, 44));
+    spin->SetRange(10, 0); // put in order
+    EXPECT_EQ(spin->GetMinimum(), 0);
+    EXPECT_EQ(spin->GetMaximum(), 10);
+    EXPECT_EQ(spin->SetCurValue(12), 10);
+    EXPECT_TRUE(Codes(80).empty()); // setters do not report
+    spin->SetCurValue(9);
+    const CPoint up = spin->UpPart().CenterPoint();
+    const CPoint down = spin->DownPart().CenterPoint();
+    Click(hwnd, up);
+    DispatchPendingMessages();
+    Click(hwnd, up); // at the maximum: no change, no report
+    DispatchPendingMessages();
+    Click(hwnd, down);
+    DispatchPendingMessages();
+    ASSERT_EQ(Codes(80).size(), 2u);
+    EXPECT_EQ(Codes(80)[0].code, kNotifySpinChanged);
+    EXPECT_EQ(Codes(80)[0].wParam, 10u);
+    EXPECT_EQ(Codes(80)[1].wParam, 9u);
+
+    // Keys while focused (the clicks gave the focus): typed digits, limited, taken on Return.
+    spin->SetRange(0, 500);
+    spin->SetLimitLength(2);
+    auto key = [&](UINT vk) {
+        DeliverKey(hwnd, vk, true);
+        DispatchPendingMessages();
+        DeliverKey(hwnd, vk, false);
+        DispatchPendingMessages();
+    };
+    struct Step {
+        UINT vk;
+        int value;
+        const wchar_t* typed;
+    };
+    const Step steps[] = {
+        {'4', 9, L"4"},       {'5', 9, L"45"},  {'6', 9, L"45"}, // a third digit is refused
+        {VK_RETURN, 45, L""}, {VK_UP, 46, L""}, {VK_DOWN, 45, L""}, {'7', 45, L"7"},
+        {VK_BACK, 45, L""},   {'3', 45, L"3"},  {VK_DOWN, 2, L""}, // the typed value is taken before the step
+    };
+    for (const Step& s : steps) {
+        key(s.vk);
+        EXPECT_EQ(spin->GetCurValue(), s.value) << "key " << s.vk;
+        EXPECT_EQ(spin->GetTyped(), s.typed) << "key " << s.vk;
+    }
+    // The wheel steps too, within the range.
+    DeliverWheel(hwnd, -WHEEL_DELTA, CPoint(40, 32));
+    DispatchPendingMessages();
+    DeliverWheel(hwnd, -WHEEL_DELTA, CPoint(40, 32));
+    DispatchPendingMessages();
+    DeliverWheel(hwnd, -WHEEL_DELTA, CPoint(40, 32));
+    DispatchPendingMessages();
+    EXPECT_EQ(spin->GetCurValue(), 0);
 }
 
 TEST_F(Controls, ControlsWithoutTheirSkinImagesStillDrawAFace) {
@@ -603,6 +973,84 @@ TEST_F(Controls, AnimatedPictureStepsEveryFifthTickOnlyWhileRunning) {
     DispatchPendingMessages();
     EXPECT_EQ(picture->IsRunning(), 0);
     EXPECT_EQ(picture->GetFrame(), 0);
+}
+
+TEST_F(Controls, AnimatedGifHoldsEachFrameForItsOwnDelay) {
+    // Three whole-canvas frames of 20, 50 and 30 ms in red, green and blue.
+    const std::vector<kw::test::GifColor> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}};
+    std::filesystem::create_directories(Manager::GetSkinFolder());
+    ASSERT_TRUE(kw::test::WriteGif(Manager::GetSkinFolder() / "turn.gif", 8, 8, palette,
+                                   {kw::test::SolidFrame(8, 8, 0, 2), kw::test::SolidFrame(8, 8, 1, 5),
+                                    kw::test::SolidFrame(8, 8, 2, 3)}));
+    auto* picture = dialog.CreateControl<CGifPicture>(91, CRect(10, 10, 30, 30));
+    ASSERT_EQ(picture->SetImage(L"turn.gif", 1), 1);
+    EXPECT_EQ(picture->GetFrameCount(), 3);
+    PaintManager& paint = dialog.GetPaintManager();
+    auto ticks = [&](int n) {
+        std::vector<int> frames;
+        for (int i = 0; i < n; ++i) {
+            clock->Advance(10);
+            paint.OnAnimationTick();
+            frames.push_back(picture->GetFrame());
+        }
+        return frames;
+    };
+    EXPECT_EQ(ticks(5), std::vector<int>(5, 0)); // still until started
+    ASSERT_EQ(picture->SetRunState(1, 0), 1);
+    // Ticks of 10 ms: 2 ticks of red, 5 of green, 3 of blue, then red again.
+    EXPECT_EQ(ticks(12), (std::vector<int>{0, 1, 1, 1, 1, 1, 2, 2, 2, 0, 0, 1}));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFF00FF00u);
+    // Stopped, it stays on the frame it was set to.
+    picture->SetRunState(0, 2);
+    EXPECT_EQ(ticks(20), std::vector<int>(20, 2));
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 20, 20), 0xFF0000FFu);
+}
+
+TEST_F(Controls, SlidingPictureStepsThroughItsStripOrSlidesAsABand) {
+    Strip("strip.png", 3, 10);
+    auto* picture = dialog.CreateControl<CSliderPicture>(120, CRect(10, 10, 30, 20));
+    EXPECT_EQ(picture->SetRun(1, kSliderStep), 0); // nothing to move yet
+    ASSERT_EQ(picture->SetImage(L"strip.png", 3), 1);
+    picture->SetShowMode(kShowStretched);
+    auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            picture->OnTimer();
+        }
+    };
+    ASSERT_EQ(picture->SetRun(1, kSliderStep), 1);
+    tick(4);
+    EXPECT_EQ(picture->GetSlice(), 0);
+    tick(1);
+    EXPECT_EQ(picture->GetSlice(), 1);
+    tick(10);
+    EXPECT_EQ(picture->GetSlice(), 0); // wraps
+    tick(5);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 25, 15), kSliceColors[1].Value()); // stretched over the control
+    picture->SetRun(0, kSliderStep);
+    tick(20);
+    EXPECT_EQ(picture->GetSlice(), 1);
+
+    // Sliding: the whole 30-pixel strip as one picture, moving left a pixel a tick and wrapping.
+    ASSERT_EQ(picture->SetImage(L"strip.png", 1), 1);
+    EXPECT_EQ(picture->GetSlice(), 0);
+    EXPECT_EQ(picture->IsRun(), 0);
+    picture->SetShowMode(kShowOwnSize);
+    ASSERT_EQ(picture->SetRun(1, kSliderSlide), 1);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), kSliceColors[0].Value());
+    tick(10);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 15, 15), kSliceColors[1].Value());
+    tick(15);
+    EXPECT_EQ(picture->GetOffset(), 25);
+    Settle();
+    EXPECT_EQ(screen->Pixel(hwnd, 12, 15), kSliceColors[2].Value()); // the end, then the start again
+    EXPECT_EQ(screen->Pixel(hwnd, 17, 15), kSliceColors[0].Value());
+    tick(5);
+    EXPECT_EQ(picture->GetOffset(), 0);
 }
 
 TEST_F(Controls, ProgressStaysWithinZeroAndItsMaximum) {

@@ -4,12 +4,21 @@
 #include "tools/vellum-gallery/ShownButton.h"
 #include "tools/vellum-gallery/ShownCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CHelpButton.h"
+#include "ui/controls/CIconButton.h"
+#include "ui/controls/CImageButton.h"
 #include "ui/controls/CRadioButton.h"
 #include "ui/controls/CScrollHorizontal.h"
 #include "ui/controls/CScrollVertical.h"
+#include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextArea.h"
+#include "ui/controls/CTextButton.h"
+#include "ui/controls/CTimerButton.h"
 #include "ui/controls/ControlPalette.h"
+#include "ui/controls/DPIControl.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
+#include "ui/controls/MSpinButton.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/CArea.h"
 
@@ -220,6 +229,63 @@ void Texts(Builder& b, int y) {
     shadowed->EnableShadow(1);
 }
 
+void MoreButtons(Builder& b, int y) {
+    b.Label(y, 32, L"More buttons");
+    int x = kColumn;
+    const wchar_t* texts[] = {L"Text link", L"文字按钮"};
+    for (const wchar_t* title : texts) {
+        auto* text = b.Add<CTextButton>(CRect(x, y, x + 76, y + 32), title);
+        text->SetFontWidth(13);
+        x += 80;
+    }
+    const wchar_t* icons[] = {L"imgbtn_add.png", L"imgbtn_edit.png", L"imgbtn_del.png"};
+    for (const wchar_t* icon : icons) {
+        auto* image = b.Add<CImageButton>(CRect(x, y, x + 32, y + 32), L"");
+        image->SetImage(icon, 4);
+        x += 38;
+    }
+    b.Add<CHelpButton>(CRect(x + 4, y + 5, x + 26, y + 27))->SetFontWidth(13);
+    x += 36;
+    for (int on = 0; on < 2; ++on) {
+        b.Add<CSwitchButton>(CRect(x, y + 4, x + 44, y + 28))->SetCheck(on);
+        x += 52;
+    }
+    auto* timer = b.Add<CTimerButton>(CRect(x, y, x + 96, y + 32), L"Retry");
+    timer->SetFontWidth(13);
+    timer->SetTextColor(palette::kText);
+    timer->SetImage(L"btn_apply.png", 4);
+    timer->SetRun(1);
+    x += 104;
+    auto* spin = b.Add<MSpinButton>(CRect(x, y + 2, x + 72, y + 30));
+    spin->SetFontWidth(13);
+    spin->SetTextColor(palette::kText);
+    spin->SetRange(1, 8);
+    spin->SetCurValue(4);
+}
+
+void Rows(Builder& b, int y) {
+    b.Label(y, 32, L"Level rows");
+    const COLORREF colors[] = {RGB(255, 64, 64), RGB(16, 168, 253), RGB(64, 220, 120)};
+    for (int i = 0; i < 3; ++i) {
+        const int x = kColumn + i * 128;
+        auto* row = b.Add<DPIControl>(CRect(x, y, x + 120, y + 32));
+        row->SetGroupName(L"levels");
+        row->SetDPIValue(800 * (i + 1));
+        row->SetColor(colors[i]);
+        row->SetCheck(i == 1 ? 1 : 0);
+    }
+    const wchar_t* tabs[] = {L"Keys 按键", L"Light 灯光"};
+    for (int i = 0; i < 2; ++i) {
+        const int x = kColumn + 392 + i * 100;
+        auto* tab = b.Add<CIconButton>(CRect(x, y, x + 92, y + 32), tabs[i]);
+        tab->SetFontWidth(13);
+        tab->SetTextColor(palette::kText);
+        tab->SetImage(L"btn_apply.png", 4);
+        tab->SetGroupName(L"tabs");
+        tab->SetCheck(i == 0 ? 1 : 0);
+    }
+}
+
 } // namespace
 
 void BuildControlsPage(MDialog& dialog, CRect client) {
@@ -236,6 +302,8 @@ void BuildControlsPage(MDialog& dialog, CRect client) {
     Progress(b, 296);
     ScrollBars(b, 330);
     Texts(b, 496);
+    MoreButtons(b, 580);
+    Rows(b, 626);
 }
 
 } // namespace kw::gallery

@@ -19,7 +19,7 @@ int RunBasics(const GalleryRun& run) {
 int RunControls(const GalleryRun& run) {
     GalleryDialog dialog;
     dialog.buildPage = BuildControlsPage;
-    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery: controls", vellum::CSize(760, 600));
+    return RunPage(dialog, dialog.onFirstFrame, run, L"VellumUI gallery: controls", vellum::CSize(760, 680));
 }
 
 int RunMenus(const GalleryRun& run) {

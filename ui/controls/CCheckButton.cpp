@@ -101,7 +101,7 @@ int CCheckButton::OnControlLButtonUp(unsigned, CPoint pt) {
     }
     if (wasPressed) {
         SetCheck(NextCheck());
-        SendMessageW(kNotifyClick, 0, 0);
+        SendMessageW(kNotifyClick, 0, ClickParam());
     }
     SetState(1);
     return 1;

@@ -35,6 +35,8 @@ public:
 protected:
     // The check a click or the keyboard gives; a check box toggles.
     virtual int NextCheck() const { return check_ ? 0 : 1; }
+    // The lParam of the click report: 0 for a check box.
+    virtual long ClickParam() const { return 0; }
     // Whether the flat mark is round (radio) or square.
     virtual bool RoundMark() const { return false; }
     void SetState(int state);

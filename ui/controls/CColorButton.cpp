@@ -46,16 +46,6 @@ int CColorButton::ResetGroupCheck() {
     return 1;
 }
 
-void CColorButton::SetGroupName(const std::wstring& name) {
-    std::lock_guard guard(groupLock_);
-    group_ = name;
-}
-
-std::wstring CColorButton::GetGroupName() const {
-    std::lock_guard guard(groupLock_);
-    return group_;
-}
-
 void CColorButton::SetVisibleBorder(bool on) {
     visibleBorder_ = on;
     UpdateControl(1, 0);

@@ -5,6 +5,7 @@
 // releasing inside after a press reports 2 (the push-button behaviour of MButton). Drawn as a frame of
 // its colour (or of its image), with a light outline on hover and while checked, grey when disabled.
 
+#include "ui/controls/ControlGroup.h"
 #include "ui/controls/MButton.h"
 
 #include <mutex>
@@ -27,8 +28,8 @@ public:
     // Sets the check and the look without group handling, even while disabled.
     void SetControlCheck(int check);
     int ResetGroupCheck();
-    void SetGroupName(const std::wstring& name);
-    std::wstring GetGroupName() const;
+    void SetGroupName(const std::wstring& name) { group_.Set(name); }
+    std::wstring GetGroupName() const { return group_.Get(); }
     void SetVisibleBorder(bool on);
 
     int OnControlLButtonDown(unsigned keys, CPoint pt) override;
@@ -42,8 +43,7 @@ private:
     std::atomic<COLORREF> color_ = RGB(0xFF, 0xFF, 0xFF);
     std::atomic<int> check_ = 0;
     std::atomic<bool> visibleBorder_ = false;
-    mutable std::mutex groupLock_;
-    std::wstring group_;
+    ControlGroup::Name group_;
 };
 
 } // namespace vellum

@@ -12,24 +12,8 @@ int CRadioButton::SetCheck(int check) {
     return now;
 }
 
-void CRadioButton::SetGroupName(const std::wstring& name) {
-    std::lock_guard guard(groupLock_);
-    group_ = name;
-}
-
-std::wstring CRadioButton::GetGroupName() const {
-    std::lock_guard guard(groupLock_);
-    return group_;
-}
-
 int CRadioButton::ResetGroupCheck() {
-    const std::wstring group = GetGroupName();
-    ControlGroup::ForEachSibling(*this, L"RadioButton", [&](MControl& sibling) {
-        auto* radio = dynamic_cast<CRadioButton*>(&sibling);
-        if (radio && radio->GetGroupName() == group) {
-            radio->SetControlCheck(0);
-        }
-    });
+    ControlGroup::ClearOthers<CRadioButton>(*this, L"RadioButton", GetGroupName());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // check of every other radio button of the same group name among its parent's controls.
 
 #include "ui/controls/CCheckButton.h"
+#include "ui/controls/ControlGroup.h"
 
 #include <mutex>
 #include <string>
@@ -18,8 +19,8 @@ public:
 
     // A checked radio button (also one checked already) clears the rest of its group.
     int SetCheck(int check) override;
-    void SetGroupName(const std::wstring& name);
-    std::wstring GetGroupName() const;
+    void SetGroupName(const std::wstring& name) { group_.Set(name); }
+    std::wstring GetGroupName() const { return group_.Get(); }
     // Clears the check of the other radio buttons of this group (the comparison is case-sensitive).
     int ResetGroupCheck();
 
@@ -28,8 +29,7 @@ protected:
     bool RoundMark() const override { return true; }
 
 private:
-    mutable std::mutex groupLock_;
-    std::wstring group_;
+    ControlGroup::Name group_;
 };
 
 } // namespace vellum

@@ -51,30 +51,49 @@ void MButton::SetState(int state) {
     }
 }
 
-void MButton::RenderState(cairo_t* cache, const CRect& slot, int state) {
+CRect MButton::TextArea(const CRect& slot) const {
     const CRect r = GetRect();
+    CRect area = textRect_.IsRectEmpty() ? r : textRect_;
+    area.OffsetRect(slot.left - r.left, slot.top - r.top);
+    return area;
+}
+
+CRect MButton::IconArea(const CRect& slot) const {
+    const CRect r = GetRect();
+    CRect area = iconRect_.IsRectEmpty() ? r : iconRect_;
+    area.OffsetRect(slot.left - r.left, slot.top - r.top);
+    return area;
+}
+
+void MButton::DrawIcon(cairo_t* cr, CRect area, int state, CPoint offset) const {
+    if (!icon_) {
+        return;
+    }
+    const int index = std::min(state, iconCount_ - 1);
+    area.OffsetRect(offset.x, offset.y);
+    const CPoint at = MRender::GetOriginPoint(area.Width(), area.Height(), iconWidth_, iconHeight_,
+                                              kAlignCenter, kVAlignCenter);
+    const CRect dst(area.left + at.x, area.top + at.y, area.left + at.x + iconWidth_,
+                    area.top + at.y + iconHeight_);
+    MRender::DrawImage(cr, icon_.get(), dst, index * iconWidth_, 0, iconWidth_, iconHeight_);
+}
+
+void MButton::DrawTitle(cairo_t* cr, CRect area, int state, ARGB color, const std::wstring& text) const {
+    if (state == kPressed) {
+        area.OffsetRect(1, 1);
+    }
+    MRender::DrawTextW(cr, area, text, state == kDisabled ? ARGB(0xFF808080) : color, GetTextStyle(),
+                       kAlignCenter, kVAlignCenter);
+}
+
+void MButton::RenderState(cairo_t* cache, const CRect& slot, int state) {
     if (GetImage()) {
         DrawImageSlice(cache, state, slot, frameSize_);
     } else {
         ControlPaint::FlatButtonFace(cache, slot, state);
     }
-    if (icon_) {
-        const int index = std::min(state, iconCount_ - 1);
-        CRect area = iconRect_.IsRectEmpty() ? r : iconRect_;
-        area.OffsetRect(slot.left - r.left, slot.top - r.top);
-        const CPoint at = MRender::GetOriginPoint(area.Width(), area.Height(), iconWidth_, iconHeight_,
-                                                  kAlignCenter, kVAlignCenter);
-        const CRect dst(area.left + at.x, area.top + at.y, area.left + at.x + iconWidth_,
-                        area.top + at.y + iconHeight_);
-        MRender::DrawImage(cache, icon_.get(), dst, index * iconWidth_, 0, iconWidth_, iconHeight_);
-    }
-    CRect text = textRect_.IsRectEmpty() ? r : textRect_;
-    text.OffsetRect(slot.left - r.left, slot.top - r.top);
-    if (state == kPressed) {
-        text.OffsetRect(1, 1);
-    }
-    MRender::DrawTextW(cache, text, GetTitle(), state == kDisabled ? ARGB(0xFF808080) : GetTextColor(),
-                       GetTextStyle(), kAlignCenter, kVAlignCenter);
+    DrawIcon(cache, IconArea(slot), state);
+    DrawTitle(cache, TextArea(slot), state, GetTextColor(), GetTitle());
 }
 
 void MButton::DrawControl(HDC& hdc, CRect) {

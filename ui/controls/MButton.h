@@ -42,6 +42,15 @@ protected:
     virtual void RenderState(cairo_t* cache, const CRect& slot, int state);
     // The cached picture a paint shows: the state's.
     virtual int ShownPicture() const { return state_; }
+    // Draws the icon slice of `state` centred in `area` moved by `offset`; nothing without an icon.
+    void DrawIcon(cairo_t* cr, CRect area, int state, CPoint offset = CPoint(0, 0)) const;
+    // `text` in the colour of `state` (grey when disabled), centred in `area`, one pixel right and down
+    // while pressed.
+    void DrawTitle(cairo_t* cr, CRect area, int state, ARGB color, const std::wstring& text) const;
+    // The text rect (or the whole button) and icon rect (or the whole button) moved into `slot`.
+    CRect TextArea(const CRect& slot) const;
+    CRect IconArea(const CRect& slot) const;
+    int GetFrameSize() const { return frameSize_; }
 
 private:
     std::atomic<int> state_ = kNormal;

@@ -47,6 +47,7 @@ void MPicture::DrawControl(HDC& hdc, CRect) {
     if (size.cx <= 0 || size.cy <= 0) {
         return;
     }
+    const int slice = ShownSlice();
     cairo_save(hdc);
     PathRect(hdc, r);
     cairo_clip(hdc);
@@ -56,25 +57,25 @@ void MPicture::DrawControl(HDC& hdc, CRect) {
         unsigned vAlign = 0;
         GetAlignment(hAlign, vAlign);
         const CPoint at = MRender::GetOriginPoint(r.Width(), r.Height(), size.cx, size.cy, hAlign, vAlign);
-        DrawImageSlice(hdc, 0, CRect(CPoint{r.left + at.x, r.top + at.y}, size));
+        DrawImageSlice(hdc, slice, CRect(CPoint{r.left + at.x, r.top + at.y}, size));
         break;
     }
     case kShowTiled:
         for (int y = r.top; y < r.bottom; y += size.cy) {
             for (int x = r.left; x < r.right; x += size.cx) {
-                DrawImageSlice(hdc, 0, CRect(CPoint{x, y}, size));
+                DrawImageSlice(hdc, slice, CRect(CPoint{x, y}, size));
             }
         }
         break;
     case kShowStretched:
-        DrawImageSlice(hdc, 0, r);
+        DrawImageSlice(hdc, slice, r);
         break;
     case kShowFrame:
-        DrawImageSlice(hdc, 0, r, std::max(1, corner_.load()));
+        DrawImageSlice(hdc, slice, r, std::max(1, corner_.load()));
         break;
     case kShowFrameBorders:
-        MRender::DrawImageFrameMID(hdc, image, r, 0, 0, size.cx, size.cy, borders_[0], borders_[1],
-                                   borders_[2], borders_[3]);
+        MRender::DrawImageFrameMID(hdc, image, r, slice * size.cx, 0, size.cx, size.cy, borders_[0],
+                                   borders_[1], borders_[2], borders_[3]);
         break;
     case kShowPart: {
         CRect part;

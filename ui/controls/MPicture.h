@@ -31,6 +31,10 @@ public:
 
     void DrawControl(HDC& hdc, CRect clip) override;
 
+protected:
+    // The slice of the image shown (the image is one slice unless a subclass cuts it into more).
+    virtual int ShownSlice() const { return 0; }
+
 private:
     std::atomic<enumShowMode> mode_ = kShowOwnSize;
     std::atomic<int> corner_ = 4;

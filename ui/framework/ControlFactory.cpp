@@ -3,12 +3,22 @@
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CGifPicture.h"
+#include "ui/controls/CHelpButton.h"
+#include "ui/controls/CIconButton.h"
+#include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
+#include "ui/controls/CSliderPicture.h"
+#include "ui/controls/CSwitchButton.h"
+#include "ui/controls/CTextArea.h"
+#include "ui/controls/CTextButton.h"
+#include "ui/controls/CTimerButton.h"
+#include "ui/controls/DPIControl.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
+#include "ui/controls/MSpinButton.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/CArea.h"
 
@@ -55,28 +65,30 @@ std::unique_ptr<MControl> MakeTitled(MObject* parent, unsigned id, CRect rect, c
 const Entry kEntries[] = {
     {L"CArea", kBoth, MakeArea},
     {L"MText", kBoth, MakeText<MText>},
+    {L"CTextArea", kBoth, MakeText<CTextArea>},
     {L"MPicture", kBoth, MakeShown<MPicture>},
     {L"CPhotoFrame", kBoth, MakeShown<CPhotoFrame>},
-    {L"CSliderPicture", kBoth, nullptr},
+    {L"CSliderPicture", kBoth, MakeShown<CSliderPicture>},
     {L"CGifPicture", kBoth, MakeShown<CGifPicture>},
     {L"MProgress", kBoth, MakeShown<MProgress>},
     {L"MSlider", kBoth, MakeShown<MSlider>},
     {L"MLevelCtrl", kBoth, nullptr},
+    {L"DPIControl", kBoth, MakeShown<DPIControl>},
     {L"MButton", kBoth, MakeTitled<MButton>},
-    {L"CImageButton", kBoth, nullptr},
-    {L"CTextButton", kBoth, nullptr},
+    {L"CImageButton", kBoth, MakeTitled<CImageButton>},
+    {L"CTextButton", kBoth, MakeTitled<CTextButton>},
     {L"CCheckButton", kBoth, MakeTitled<CCheckButton>},
     {L"CRadioButton", kBoth, MakeTitled<CRadioButton>},
-    {L"CIconButton", kBoth, nullptr},
-    {L"CTimerButton", kBoth, nullptr},
-    {L"CHelpButton", kBoth, nullptr},
+    {L"CIconButton", kBoth, MakeTitled<CIconButton>},
+    {L"CTimerButton", kBoth, MakeTitled<CTimerButton>},
+    {L"CHelpButton", kBoth, MakeTitled<CHelpButton>},
     {L"MEdit", kBoth, nullptr},
     {L"MRichEdit", kBoth, nullptr},
     {L"MEditEx", kBoth, nullptr},
     {L"CColorButton", kBoth, MakeShown<CColorButton>},
-    {L"MSpinButton", kBoth, nullptr},
+    {L"MSpinButton", kBoth, MakeShown<MSpinButton>},
     {L"CSpinButton", kBoth, nullptr},
-    {L"CSwitchButton", kBoth, nullptr},
+    {L"CSwitchButton", kBoth, MakeShown<CSwitchButton>},
     {L"MComboBox", kBoth, nullptr},
     {L"MTabCtrl", kBoth, nullptr},
     {L"MTabLayout", kBoth, nullptr},

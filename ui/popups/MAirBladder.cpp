@@ -93,8 +93,8 @@ CRect MAirBladder::Placement(CPoint p, int type, CSize text) {
 
 int MAirBladder::SetAirBladderMsg(const std::wstring& text, CPoint anchor, AIRBLADDER_TYPE type,
                                   AIRBLADDER_MODE mode, HWND owner) {
-    if (hwnd_ && text == text_ && anchor == anchor_ && type == type_ && mode == mode_) {
-        return IsWindowVisible() ? 1 : 0;
+    if (hwnd_ && IsWindowVisible() && text == text_ && anchor == anchor_ && type == type_ && mode == mode_) {
+        return 1;
     }
     text_ = text;
     anchor_ = anchor;

@@ -42,8 +42,8 @@ public:
     int LoadArrowTImage(const std::wstring& file);
     void SetBackMode(enumBackMode mode, int corner);
 
-    // Shows `text` at `anchor`; unchanged arguments leave the tip as it is. Creates the window on first
-    // use (owned by `owner` when given). Returns 1 when the tip is shown.
+    // Shows `text` at `anchor`; unchanged arguments leave a shown tip as it is (a hidden one shows again).
+    // Creates the window on first use (owned by `owner` when given). Returns 1 when the tip is shown.
     int SetAirBladderMsg(const std::wstring& text, CPoint anchor, AIRBLADDER_TYPE type, AIRBLADDER_MODE mode,
                          HWND owner = 0);
     void Hide();
