@@ -137,7 +137,7 @@ TEST_F(MessageBoxes, AWideButtonKeepsTheCornersOfItsPicture) {
         ASSERT_EQ(cairo_surface_write_to_png(strip.get(), (Manager::GetSkinFolder() / "strip.png").c_str()),
                   CAIRO_STATUS_SUCCESS);
     }
-    auto* button = main.CreateControl<MButton>(50, CRect(0, 0, 240, 30));
+    auto* button = main.CreateControl<MButton>(50, CRect(0, 0, 240, 30), L"");
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(button->SetImage(L"strip.png", 4), 1);
     const CairoSurface surface = MakeImageSurface(CAIRO_FORMAT_ARGB32, 240, 30);
