@@ -3,8 +3,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace kw {
 namespace {
