@@ -3,7 +3,9 @@
 
 #include "UiTestSupport.h"
 
+#include "tests/support/GifWriter.h"
 #include "tests/support/TestSupport.h"
+#include "ui/framework/AnimatedImage.h"
 #include "ui/framework/DisplayScale.h"
 #include "ui/framework/Manager.h"
 #include "ui/popups/MShadow.h"
@@ -224,6 +226,33 @@ TEST_F(HighDensity, SkinPicturesComeFromTheirTwinOrAreScaledUp) {
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->Scale(), 1);
     EXPECT_EQ(plain->Width(), 4);
+}
+
+TEST_F(HighDensity, AnimatedPicturesComeFromTheirTwin) {
+    const auto skin = Manager::GetSkinFolder();
+    std::filesystem::create_directories(skin);
+    // Two frames each: red then blue at 4 x 4, green then white at 8 x 8 in the twin.
+    ASSERT_TRUE(kw::test::WriteGif(skin / "spin.gif", 4, 4, {{255, 0, 0}, {0, 0, 255}},
+                                   {kw::test::SolidFrame(4, 4, 0, 5), kw::test::SolidFrame(4, 4, 1, 5)}));
+    ASSERT_TRUE(kw::test::WriteGif(skin / "spin@2x.gif", 8, 8, {{0, 255, 0}, {255, 255, 255}},
+                                   {kw::test::SolidFrame(8, 8, 0, 5), kw::test::SolidFrame(8, 8, 1, 5)}));
+    const auto topLeft = [](const Image* image) {
+        cairo_surface_flush(image->Surface());
+        return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image->Surface()));
+    };
+    const auto twin = AnimatedImage::LoadGif(skin / "spin.gif");
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->Width(), 4); // logical: 8 pixels at two a point
+    EXPECT_EQ(twin->FrameCount(), 2);
+    EXPECT_EQ(twin->FrameImage(1)->Width(), 4);
+    EXPECT_EQ(twin->FrameImage(1)->Scale(), 2);
+    EXPECT_EQ(topLeft(twin->FrameImage(1)), 0xFFFFFFFFu);
+    // A file without a twin is taken as it is.
+    std::filesystem::remove(skin / "spin@2x.gif");
+    const auto plain = AnimatedImage::LoadGif(skin / "spin.gif");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->FrameImage(0)->Scale(), 1);
+    EXPECT_EQ(topLeft(plain->FrameImage(0)), 0xFFFF0000u);
 }
 
 TEST_F(HighDensity, PopupsPaintAtTheScreensDensity) {

@@ -1,5 +1,7 @@
 #include "ui/framework/AnimatedImage.h"
 
+#include "ui/framework/DisplayScale.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -59,12 +61,13 @@ void ClearRect(std::vector<std::uint32_t>& canvas, int width, int height, const 
     }
 }
 
-std::unique_ptr<Image> ToImage(const std::vector<std::uint32_t>& canvas, int width, int height) {
-    auto image = Image::Create(width, height);
-    if (!image) {
+// `scale` device pixels to a logical one: a double-density file's frames are half as large logically.
+std::unique_ptr<Image> ToImage(const std::vector<std::uint32_t>& canvas, int width, int height, int scale) {
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }
-    cairo_surface_t* s = image->Surface();
+    cairo_surface_t* s = surface.get();
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
@@ -73,7 +76,11 @@ std::unique_ptr<Image> ToImage(const std::vector<std::uint32_t>& canvas, int wid
                     canvas.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
     }
     cairo_surface_mark_dirty(s);
-    return image;
+    if (scale > 1) {
+        cairo_surface_set_device_scale(s, scale, scale);
+    }
+    auto image = std::make_unique<Image>(std::move(surface));
+    return image->IsValid() ? std::move(image) : nullptr;
 }
 
 } // namespace
@@ -85,6 +92,16 @@ bool AnimatedImage::IsGifFile(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<AnimatedImage> AnimatedImage::LoadGif(const std::filesystem::path& path) {
+    // On a double-density screen the file's twin ("name@2x.gif") is taken when there is one.
+    if (CurrentScale() >= kMaxScale && !IsHighDensityTwin(path)) {
+        if (auto twin = Decode(HighDensityTwin(path), kMaxScale)) {
+            return twin;
+        }
+    }
+    return Decode(path, IsHighDensityTwin(path) ? kMaxScale : 1);
+}
+
+std::unique_ptr<AnimatedImage> AnimatedImage::Decode(const std::filesystem::path& path, int scale) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || !IsGifFile(path)) {
         return nullptr;
@@ -104,8 +121,8 @@ std::unique_ptr<AnimatedImage> AnimatedImage::LoadGif(const std::filesystem::pat
         return nullptr;
     }
     auto result = std::unique_ptr<AnimatedImage>(new AnimatedImage);
-    result->width_ = width;
-    result->height_ = height;
+    result->width_ = width / scale;
+    result->height_ = height / scale;
     std::vector<std::uint32_t> canvas(static_cast<std::size_t>(width) * height, 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& image = gif->SavedImages[i];
@@ -123,7 +140,7 @@ std::unique_ptr<AnimatedImage> AnimatedImage::LoadGif(const std::filesystem::pat
             before = canvas;
         }
         Blit(canvas, width, height, image, map, gcb.TransparentColor);
-        auto frame = ToImage(canvas, width, height);
+        auto frame = ToImage(canvas, width, height, scale);
         if (!frame) {
             return nullptr;
         }

@@ -25,7 +25,9 @@ public:
         unsigned delayMs = kDefaultDelayMs;
     };
 
-    // Null when the file is missing, not a GIF, damaged or has no frame.
+    // Null when the file is missing, not a GIF, damaged or has no frame. On a double-density screen
+    // the file's "@2x" twin is decoded instead when there is one; its frames, like those of a twin
+    // loaded by name, measure half their pixels in logical units.
     static std::unique_ptr<AnimatedImage> LoadGif(const std::filesystem::path& path);
     // Whether the file starts with a GIF signature.
     static bool IsGifFile(const std::filesystem::path& path);
@@ -41,6 +43,8 @@ public:
     std::unique_ptr<Image> ShareFrame(int index) const;
 
 private:
+    static std::unique_ptr<AnimatedImage> Decode(const std::filesystem::path& path, int scale);
+
     int width_ = 0;
     int height_ = 0;
     std::vector<Frame> frames_;
