@@ -19,7 +19,7 @@ struct EncoderCloser {
 } // namespace
 
 bool WriteGif(const std::filesystem::path& path, int width, int height, const std::vector<GifColor>& palette,
-              const std::vector<GifFrameSpec>& frames) {
+              const std::vector<GifFrameData>& frames) {
     int size = 2;
     while (size < static_cast<int>(palette.size())) {
         size *= 2;
@@ -39,7 +39,7 @@ bool WriteGif(const std::filesystem::path& path, int width, int height, const st
         EGifSetGifVersion(gif.get(), true);
         ok = EGifPutScreenDesc(gif.get(), width, height, 8, 0, map) == GIF_OK;
     }
-    for (const GifFrameSpec& f : frames) {
+    for (const GifFrameData& f : frames) {
         if (!ok) {
             break;
         }
@@ -62,8 +62,8 @@ bool WriteGif(const std::filesystem::path& path, int width, int height, const st
     return ok;
 }
 
-GifFrameSpec SolidFrame(int width, int height, std::uint8_t index, int delayCs) {
-    GifFrameSpec f;
+GifFrameData SolidFrame(int width, int height, std::uint8_t index, int delayCs) {
+    GifFrameData f;
     f.width = width;
     f.height = height;
     f.pixels.assign(static_cast<std::size_t>(width) * height, index);
@@ -72,10 +72,10 @@ GifFrameSpec SolidFrame(int width, int height, std::uint8_t index, int delayCs) 
 }
 
 bool WriteSpinnerGif(const std::filesystem::path& path, int side, int frames, int delayCs) {
-    std::vector<GifFrameSpec> specs;
+    std::vector<GifFrameData> pictures;
     const double r = side * 0.35;
     for (int i = 0; i < frames; ++i) {
-        GifFrameSpec f = SolidFrame(side, side, 0, delayCs);
+        GifFrameData f = SolidFrame(side, side, 0, delayCs);
         f.transparent = 0;
         f.disposal = 2; // each frame replaces the last one
         const double angle = 2 * M_PI * i / frames;
@@ -88,9 +88,9 @@ bool WriteSpinnerGif(const std::filesystem::path& path, int side, int frames, in
                 }
             }
         }
-        specs.push_back(std::move(f));
+        pictures.push_back(std::move(f));
     }
-    return WriteGif(path, side, side, {{0, 0, 0}, {0x10, 0xA8, 0xFD}}, specs);
+    return WriteGif(path, side, side, {{0, 0, 0}, {0x10, 0xA8, 0xFD}}, pictures);
 }
 
 } // namespace kw::test

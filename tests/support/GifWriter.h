@@ -10,7 +10,7 @@
 
 namespace kw::test {
 
-struct GifFrameSpec {
+struct GifFrameData {
     int left = 0;
     int top = 0;
     int width = 0;
@@ -25,10 +25,10 @@ using GifColor = std::array<std::uint8_t, 3>;
 
 // False when giflib refuses; the palette is padded to a power of two.
 bool WriteGif(const std::filesystem::path& path, int width, int height, const std::vector<GifColor>& palette,
-              const std::vector<GifFrameSpec>& frames);
+              const std::vector<GifFrameData>& frames);
 
 // A frame covering the whole canvas in one palette colour.
-GifFrameSpec SolidFrame(int width, int height, std::uint8_t index, int delayCs);
+GifFrameData SolidFrame(int width, int height, std::uint8_t index, int delayCs);
 
 // A turning-dot animation like the wait dialog's, `frames` frames of `side` pixels with `delayCs` each.
 bool WriteSpinnerGif(const std::filesystem::path& path, int side, int frames, int delayCs);

@@ -17,7 +17,7 @@ namespace vellum::test {
 namespace {
 
 using kw::test::GifColor;
-using kw::test::GifFrameSpec;
+using kw::test::GifFrameData;
 using kw::test::SolidFrame;
 using kw::test::WriteGif;
 
@@ -30,9 +30,9 @@ std::uint32_t PixelOf(const Image* image, int x, int y) {
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
-GifFrameSpec Patch(int left, int top, int w, int h, std::uint8_t index, int delayCs, int disposal,
+GifFrameData Patch(int left, int top, int w, int h, std::uint8_t index, int delayCs, int disposal,
                    int transparent = -1) {
-    GifFrameSpec f = SolidFrame(w, h, index, delayCs);
+    GifFrameData f = SolidFrame(w, h, index, delayCs);
     f.left = left;
     f.top = top;
     f.disposal = disposal;
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AnimatedImageFiles, FramesAreWholeCanvasesWithDelaysDisposalAndTransparency) {
     const auto path = dir / "anim.gif";
-    GifFrameSpec holed = SolidFrame(8, 8, 1, 7); // red with a transparent hole at (0, 0)
+    GifFrameData holed = SolidFrame(8, 8, 1, 7); // red with a transparent hole at (0, 0)
     holed.transparent = 0;
     holed.pixels[0] = 0;
     ASSERT_TRUE(WriteGif(path, 8, 8, kPalette,
