@@ -4,7 +4,7 @@
 // a text (10), switch profile (11). User-interface thread.
 
 #include "app/device/hostroute/Kbvirt.h"
-#include "app/keys/Clipboard.h"
+#include "base/clipboard/Clipboard.h"
 #include "app/keys/HostKeyStore.h"
 #include "app/keys/HostShell.h"
 #include "app/keys/HostWindow.h"

@@ -3,7 +3,7 @@
 // Stand-ins for the store, the macro queue, the main window, the shell and the clipboard, for
 // tests of the host playback.
 
-#include "app/keys/Clipboard.h"
+#include "base/clipboard/Clipboard.h"
 #include "app/keys/HostKeyStore.h"
 #include "app/keys/HostShell.h"
 #include "app/keys/HostWindow.h"

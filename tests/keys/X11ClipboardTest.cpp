@@ -1,4 +1,4 @@
-#include "app/keys/X11Clipboard.h"
+#include "base/clipboard/X11Clipboard.h"
 #include "app/device/hostroute/backends/InMemoryVirtualBackend.h"
 #include "app/keys/HostFunctions.h"
 #include "tests/keys/HostFakes.h"

@@ -10,6 +10,7 @@
 namespace vellum {
 
 void KeyboardFocus::Set(MControl* control) {
+    host_.EndTextInputOutside(control);
     MControl* previous = focus_.exchange(control);
     if (previous == control) {
         return;

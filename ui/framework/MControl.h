@@ -74,6 +74,10 @@ public:
     virtual int OnControlRButtonUp(unsigned, CPoint) { return 0; }
     virtual int OnControlRButtonDblClk(unsigned, CPoint) { return 0; }
     virtual int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers);
+    // A typed character (a whole code point; input methods commit text as a run of these). 1 = used.
+    virtual int OnControlChar(wchar_t /*ch*/) { return 0; }
+    // This control stops being the window's text input (see PaintManager::SetTextInput).
+    virtual void OnTextInputEnd() {}
     virtual void OnPositionChange() {}
     // Invalidates the host window: all of it on a layered window, else `rect` (or this control's rect).
     virtual void InvalidateRect(const CRect* rect, int erase);

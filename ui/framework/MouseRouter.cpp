@@ -78,6 +78,9 @@ void MouseRouter::OnButtonDown(bool left, WPARAM keys, CPoint pt) {
         OnMouseMove(keys, pt);
     }
     MControl* hover = hover_;
+    if (MControl* input = host_.GetTextInput(); input && !input->GetRect().PtInRect(pt)) {
+        host_.SetTextInput(nullptr);
+    }
     focus_.LoseUnless(hover);
     if (Accepts(hover, k, pt)) {
         Press(hover, left ? &MControl::OnLButtonDown : &MControl::OnRButtonDown, k, pt);

@@ -3,6 +3,7 @@
 #include "base/TextConvert.h"
 
 #include "ui/framework/ControlFactory.h"
+#include "ui/framework/InputEvents.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
@@ -134,6 +135,10 @@ void PaintManager::ForgetControl(MControl* control, bool notify) {
     if (gone(caret_.Owner())) {
         caret_.ForgetOwner();
     }
+    if (gone(textInput_.load())) {
+        // The control is going away: it is not told, its owner is about to lose it anyway.
+        textInput_ = nullptr;
+    }
     KillTimer(control);
     DeleteFSTimer(control);
 }
@@ -184,6 +189,20 @@ std::vector<MControl*> PaintManager::GetAreas() {
 
 void PaintManager::SetFocusControl(MControl* control) {
     focus_.Set(control);
+}
+
+void PaintManager::SetTextInput(MControl* control) {
+    MControl* previous = textInput_.exchange(control);
+    if (previous && previous != control) {
+        previous->OnTextInputEnd();
+    }
+}
+
+void PaintManager::EndTextInputOutside(MControl* keep) {
+    MControl* input = textInput_;
+    if (input && !(keep && IsSelfOrDescendant(input, keep))) {
+        SetTextInput(nullptr);
+    }
 }
 
 void PaintManager::SetCursor(CursorShape shape) {
@@ -252,20 +271,33 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
     case WM_DESTROY:
     case WM_SIZE:
-    case WM_CHAR:
     case WM_MOUSEHOVER:
         return 1;
+    case WM_CHAR: {
+        const auto ch = static_cast<wchar_t>(wParam);
+        if (MControl* input = textInput_) {
+            input->OnControlChar(ch);
+        } else if (MControl* focus = focus_.Get()) {
+            focus->OnControlChar(ch);
+        }
+        return 1;
+    }
     case WM_NCDESTROY:
         DestroyData();
         return 1;
     case WM_NCACTIVATE:
         if (wParam == 0) {
             mouse_.OnDeactivate();
+            SetTextInput(nullptr);
         }
         Invalidate();
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        if (MControl* input = textInput_;
+            input && input->OnControlKeyDown(static_cast<UINT>(wParam), 1, CurrentModifierValue())) {
+            return 1;
+        }
         return focus_.OnKeyDown(static_cast<UINT>(wParam), mouse_.Hover()) ? 1 : 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:

@@ -91,6 +91,14 @@ public:
     MControl* GetFocusControl() const { return focus_.Get(); }
     void SetFocusControl(MControl* control);
     MControl* GetHoverControl() const { return mouse_.Hover(); }
+    // The control that takes typed text (an open text editor). While one is set, key presses and typed
+    // characters reach it before anything else. It ends (OnTextInputEnd) when another one is set or it
+    // is cleared, on a press outside it, when the window loses activation, when the focus moves to a
+    // control that is not one of its ancestors, and when it goes away.
+    void SetTextInput(MControl* control);
+    MControl* GetTextInput() const { return textInput_; }
+    // Ends the text input unless it is `keep` or lies inside it (the focus or a press moved to `keep`).
+    void EndTextInputOutside(MControl* keep);
     void SetWindowDrag(int on) { mouse_.SetWindowDrag(on); }
     int GetWindowDrag() const { return mouse_.GetWindowDrag(); }
     void SetWindowMaxSize(CSize size) { maxSize_ = size; }
@@ -196,6 +204,7 @@ private:
     HWND hwnd_ = 0;
     MWindow* window_ = nullptr;
     std::atomic<bool> initialized_ = false;
+    std::atomic<MControl*> textInput_ = nullptr;
 
     ControlList areas_;
     ControlList controls_;

@@ -1,4 +1,4 @@
-#include "app/keys/X11Clipboard.h"
+#include "base/clipboard/X11Clipboard.h"
 
 #include "base/TextConvert.h"
 

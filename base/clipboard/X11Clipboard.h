@@ -4,7 +4,7 @@
 // selection, a thread of ours answers other programs' requests for it (that is how a paste reads
 // the text). All X calls are made on that thread. Any thread may call the operations.
 
-#include "app/keys/Clipboard.h"
+#include "base/clipboard/Clipboard.h"
 
 #include <chrono>
 #include <condition_variable>
