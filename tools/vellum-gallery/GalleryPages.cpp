@@ -6,6 +6,7 @@
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/MenusPage.h"
+#include "tools/vellum-gallery/TabsPage.h"
 
 namespace kw::gallery {
 
@@ -42,6 +43,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"controls", RunControls},
         {"menus", RunMenus},
         {"dialogs", RunDialogs},
+        {"tabs", RunTabsPage},
     };
     return table;
 }

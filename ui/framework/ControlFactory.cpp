@@ -19,6 +19,8 @@
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
 #include "ui/controls/MSpinButton.h"
+#include "ui/controls/MTabCtrl.h"
+#include "ui/controls/MTabLayout.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/CArea.h"
 
@@ -90,8 +92,11 @@ const Entry kEntries[] = {
     {L"CSpinButton", kBoth, nullptr},
     {L"CSwitchButton", kBoth, MakeShown<CSwitchButton>},
     {L"MComboBox", kBoth, nullptr},
-    {L"MTabCtrl", kBoth, nullptr},
-    {L"MTabLayout", kBoth, nullptr},
+    {L"MTabCtrl", kBoth, MakeShown<MTabCtrl>},
+    {L"MTabLayout", kBoth,
+     [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
+         return std::make_unique<MTabLayout>(p, id, r, a);
+     }},
     {L"MListBox", kBoth, nullptr},
     {L"MPalette", kBoth, nullptr},
     {L"CColorPalette", kBoth, nullptr},

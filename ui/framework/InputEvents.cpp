@@ -52,6 +52,15 @@ bool Target(HWND& hwnd, CPoint& client) {
     return r.enabled && !r.destroying;
 }
 
+// The window that gets keyboard input: an open popup's grab, else `hwnd`; 0 when it is to be dropped.
+HWND KeyboardTarget(HWND hwnd) {
+    if (const HWND grab = GetPopupGrab()) {
+        hwnd = grab;
+    }
+    const WindowRecord r = WindowTable::Get().Copy(hwnd);
+    return r.hwnd && r.enabled && !r.destroying ? hwnd : 0;
+}
+
 } // namespace
 
 WPARAM CurrentMouseKeys() {
@@ -152,11 +161,8 @@ void DeliverKey(HWND hwnd, UINT vk, bool down, wchar_t ch) {
             SetKey(generic, IsKeyDown(left) || IsKeyDown(right));
         }
     }
-    if (const HWND grab = GetPopupGrab()) {
-        hwnd = grab;
-    }
-    const WindowRecord r = WindowTable::Get().Copy(hwnd);
-    if (!r.hwnd || !r.enabled || r.destroying) {
+    hwnd = KeyboardTarget(hwnd);
+    if (!hwnd) {
         return;
     }
     const bool alt = IsKeyDown(VK_MENU);
@@ -175,6 +181,16 @@ void DeliverKey(HWND hwnd, UINT vk, bool down, wchar_t ch) {
     PostMessageW(hwnd, msg, vk, lParam);
     if (down && ch && !sys) {
         PostMessageW(hwnd, WM_CHAR, ch, lParam);
+    }
+}
+
+void DeliverText(HWND hwnd, const std::wstring& text) {
+    hwnd = KeyboardTarget(hwnd);
+    if (!hwnd) {
+        return;
+    }
+    for (const wchar_t ch : text) {
+        PostMessageW(hwnd, WM_CHAR, static_cast<WPARAM>(ch), 1);
     }
 }
 

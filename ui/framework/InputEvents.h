@@ -6,6 +6,8 @@
 
 #include "ui/framework/WinTypes.h"
 
+#include <string>
+
 namespace vellum {
 
 // Button numbers: 1 left, 2 middle, 3 right.
@@ -14,6 +16,8 @@ void DeliverButton(HWND hwnd, int button, bool down, CPoint client);
 void DeliverWheel(HWND hwnd, int delta, CPoint client);
 // `ch` is the typed character (0 for none); WM_CHAR follows a key-down that types one.
 void DeliverKey(HWND hwnd, UINT vk, bool down, wchar_t ch = 0);
+// Text typed without a key of its own (an input method's committed text): one WM_CHAR per code point.
+void DeliverText(HWND hwnd, const std::wstring& text);
 void DeliverLeave(HWND hwnd);
 void DeliverActivation(HWND hwnd, bool active);
 void DeliverExpose(HWND hwnd, const CRect& client);

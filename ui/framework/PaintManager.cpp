@@ -9,6 +9,7 @@
 #include "ui/framework/Manager.h"
 #include "ui/framework/ToolTipWindow.h"
 #include "ui/framework/WindowApi.h"
+#include "ui/framework/WindowSystem.h"
 
 #include <algorithm>
 
@@ -195,6 +196,12 @@ void PaintManager::SetTextInput(MControl* control) {
     MControl* previous = textInput_.exchange(control);
     if (previous && previous != control) {
         previous->OnTextInputEnd();
+    }
+    // Until a caret says better, an input method shows its candidates at the field's left edge.
+    WindowSystem* system = WindowSystem::Current();
+    if (control && control != previous && hwnd_ && system) {
+        const CRect r = control->GetRect();
+        system->SetTextInputSpot(hwnd_, CRect(r.left, r.top, r.left + 1, r.bottom));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/framework/MRender.h"
 #include "ui/framework/PaintManager.h"
 #include "ui/framework/WindowApi.h"
+#include "ui/framework/WindowSystem.h"
 
 namespace vellum {
 
@@ -27,8 +28,11 @@ void TextCaret::SetPos(MControl* owner, int x, int y) {
     const CRect old = rect_;
     owner_ = owner;
     rect_ = CRect(x, y, x + old.Width(), y + old.Height());
-    if (host_.GetPaintWnd()) {
+    if (const HWND hwnd = host_.GetPaintWnd()) {
         host_.InvalidateRect(CRect::Union(old, rect_), 0);
+        if (WindowSystem* system = WindowSystem::Current()) {
+            system->SetTextInputSpot(hwnd, rect_);
+        }
     }
 }
 

@@ -22,8 +22,9 @@ std::unique_ptr<kw::Clipboard>& Installed() {
 }
 
 std::unique_ptr<kw::Clipboard> Choose() {
-    if (dynamic_cast<X11WindowSystem*>(WindowSystem::Current())) {
-        auto x11 = std::make_unique<kw::X11Clipboard>();
+    // The clipboard of the server the windows are on, which need not be $DISPLAY's.
+    if (auto* windows = dynamic_cast<X11WindowSystem*>(WindowSystem::Current())) {
+        auto x11 = std::make_unique<kw::X11Clipboard>(windows->DisplayName().c_str());
         if (x11->Connected()) {
             return x11;
         }

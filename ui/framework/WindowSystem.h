@@ -75,6 +75,9 @@ public:
     virtual void SetCursor(HWND /*hwnd*/, CursorShape /*shape*/) {}
     // Lets the window manager move the window with the pointer from `screenPoint`.
     virtual void BeginMoveDrag(HWND /*hwnd*/, CPoint /*screenPoint*/) {}
+    // The caret of the text being typed moved (client rectangle): an input method shows its
+    // candidates next to it.
+    virtual void SetTextInputSpot(HWND /*hwnd*/, const CRect& /*caret*/) {}
     // The usable area (without panels) of the monitor nearest to `near`.
     virtual CRect GetWorkArea(const CRect& near) = 0;
     // A named property visible to other processes (the main window's marker).

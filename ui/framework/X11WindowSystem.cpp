@@ -6,6 +6,7 @@
 #include "ui/framework/WindowApi.h"
 #include "ui/framework/WindowShape.h"
 #include "ui/framework/WindowTable.h"
+#include "ui/framework/X11InputMethod.h"
 #include "ui/framework/X11Keys.h"
 
 #include <algorithm>
@@ -76,6 +77,7 @@ struct X11WindowSystem::Impl {
          typePopupMenu = 0, typeDialog = 0, motifHints = 0, moveResize = 0, netWorkarea = 0, netActive = 0,
          opacity = 0, netClientList = 0, netWmIcon = 0;
     bool shapeExt = false;
+    std::unique_ptr<X11InputMethod> input;
 
     Atom A(const char* name) { return XInternAtom(dpy, name, False); }
     Native* Find(HWND hwnd) {
@@ -180,6 +182,7 @@ std::unique_ptr<X11WindowSystem> X11WindowSystem::Open(const char* display) {
     impl->netWmIcon = impl->A("_NET_WM_ICON");
     int eventBase = 0, errorBase = 0;
     impl->shapeExt = XShapeQueryExtension(dpy, &eventBase, &errorBase) != 0;
+    impl->input = std::make_unique<X11InputMethod>(dpy);
     const unsigned shapes[7] = {XC_left_ptr,          XC_watch, XC_crosshair,     XC_sb_h_double_arrow,
                                 XC_sb_v_double_arrow, XC_hand2, XC_question_arrow};
     for (int i = 0; i < 7; ++i) {
@@ -196,6 +199,7 @@ X11WindowSystem::X11WindowSystem(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 X11WindowSystem::~X11WindowSystem() {
     for (auto& [hwnd, n] : impl_->windows) {
+        impl_->input->Detach(n.xid);
         impl_->FreeShm(n.shm);
         XFreeGC(impl_->dpy, n.gc);
         XDestroyWindow(impl_->dpy, n.xid);
@@ -206,6 +210,7 @@ X11WindowSystem::~X11WindowSystem() {
     for (Cursor c : impl_->cursors) {
         XFreeCursor(impl_->dpy, c);
     }
+    impl_->input.reset();
     XCloseDisplay(impl_->dpy);
 }
 
@@ -216,6 +221,15 @@ int X11WindowSystem::ConnectionFd() const {
 bool X11WindowSystem::HasCompositor() const {
     const std::string name = "_NET_WM_CM_S" + std::to_string(impl_->screen);
     return XGetSelectionOwner(impl_->dpy, XInternAtom(impl_->dpy, name.c_str(), False)) != None;
+}
+
+bool X11WindowSystem::HasInputMethod() const {
+    return impl_->input->Opened();
+}
+
+std::string X11WindowSystem::DisplayName() const {
+    const char* name = DisplayString(impl_->dpy);
+    return name ? name : "";
 }
 
 unsigned long X11WindowSystem::NativeWindow(HWND hwnd) const {
@@ -279,6 +293,12 @@ bool X11WindowSystem::CreateNative(const NativeWindowSpec& native) {
         // Click-through: an empty input shape lets the pointer reach what lies beneath.
         XShapeCombineRectangles(x.dpy, n.xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     }
+    // Windows that never take the keyboard (tips) need no input context.
+    if (!(native.exStyle & WS_EX_NOACTIVATE)) {
+        if (const long imEvents = x.input->Attach(n.xid)) {
+            XSelectInput(x.dpy, n.xid, kEventMask | imEvents);
+        }
+    }
     x.windows[native.hwnd] = n;
     x.byXid[n.xid] = native.hwnd;
     SetTitle(native.hwnd, native.title);
@@ -292,6 +312,7 @@ void X11WindowSystem::DestroyNative(HWND hwnd) {
     if (!n) {
         return;
     }
+    x.input->Detach(n->xid);
     x.FreeShm(n->shm);
     XFreeGC(x.dpy, n->gc);
     XDestroyWindow(x.dpy, n->xid);
@@ -701,6 +722,17 @@ bool X11WindowSystem::ActivateMarkedWindow(const std::wstring& marker) {
     return true;
 }
 
+void X11WindowSystem::SetTextInputSpot(HWND hwnd, const CRect& caret) {
+    Impl& x = *impl_;
+    if (!IsEventThread()) {
+        return;
+    }
+    if (Native* n = x.Find(hwnd)) {
+        const CRect r = ToDevice(caret, Scale());
+        x.input->SetSpot(n->xid, r.left, r.bottom);
+    }
+}
+
 int X11WindowSystem::ProcessEvents() {
     Impl& x = *impl_;
     const int scale = Scale();
@@ -708,6 +740,15 @@ int X11WindowSystem::ProcessEvents() {
     while (XPending(x.dpy)) {
         XEvent e;
         XNextEvent(x.dpy, &e);
+        // The input method sees every event first and keeps those it composes with.
+        if (x.input->Filter(e)) {
+            continue;
+        }
+        if (e.type == MappingNotify) {
+            // Keys were given other symbols: lookups must not go on with the old table.
+            XRefreshKeyboardMapping(&e.xmapping);
+            continue;
+        }
         const HWND hwnd = x.Handle(e.xany.window);
         if (!hwnd) {
             continue;
@@ -763,22 +804,35 @@ int X11WindowSystem::ProcessEvents() {
                 DeliverLeave(hwnd);
             }
             break;
-        case KeyPress:
-        case KeyRelease: {
-            char text[16] = {};
-            KeySym sym = 0;
-            const int n = XLookupString(&e.xkey, text, sizeof text - 1, &sym, nullptr);
-            const UINT vk = KeysymToVirtualKey(sym ? sym : XLookupKeysym(&e.xkey, 0));
+        case KeyPress: {
+            // Text committed without a key of its own (a method's conversion) arrives with keycode 0.
+            const X11InputMethod::Typed typed = x.input->LookUp(e.xkey);
+            const KeySym sym = typed.keysym ? typed.keysym : XLookupKeysym(&e.xkey, 0);
+            const UINT vk = e.xkey.keycode ? KeysymToVirtualKey(sym) : 0;
+            const bool oneCharacter = typed.text.size() == 1;
             if (vk) {
-                const wchar_t ch = n == 1 ? static_cast<wchar_t>(static_cast<unsigned char>(text[0])) : 0;
-                DeliverKey(hwnd, vk, e.type == KeyPress, ch);
+                DeliverKey(hwnd, vk, true, oneCharacter ? typed.text[0] : 0);
+            }
+            if ((!vk || !oneCharacter) && !typed.text.empty()) {
+                DeliverText(hwnd, typed.text);
+            }
+            break;
+        }
+        case KeyRelease: {
+            KeySym sym = 0;
+            char text[16] = {};
+            XLookupString(&e.xkey, text, sizeof text - 1, &sym, nullptr);
+            if (const UINT vk = KeysymToVirtualKey(sym ? sym : XLookupKeysym(&e.xkey, 0))) {
+                DeliverKey(hwnd, vk, false);
             }
             break;
         }
         case FocusIn:
+            x.input->Focus(e.xfocus.window, true);
             DeliverActivation(hwnd, true);
             break;
         case FocusOut:
+            x.input->Focus(e.xfocus.window, false);
             if (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed) {
                 DeliverActivation(hwnd, false);
             }

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace vellum {
@@ -41,12 +42,17 @@ public:
     void SetProperty(HWND hwnd, const std::wstring& name, long value) override;
     bool PostToMarkedWindow(const std::wstring& marker, UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool ActivateMarkedWindow(const std::wstring& marker) override;
+    void SetTextInputSpot(HWND hwnd, const CRect& caret) override;
     bool IsEventThread() const override { return std::this_thread::get_id() == thread_; }
     int ConnectionFd() const override;
     int ProcessEvents() override;
 
     // The X window of a handle (0 when none); for tests and screenshots.
     unsigned long NativeWindow(HWND hwnd) const;
+    // The display's name as it was opened (":N"), for other connections to the same server.
+    std::string DisplayName() const;
+    // Whether typing goes through an input method (else key presses are looked up directly).
+    bool HasInputMethod() const;
     bool HasShm() const { return shm_; }
     bool HasCompositor() const override;
 
