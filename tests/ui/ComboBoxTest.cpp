@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace vellum::test {
 namespace {
@@ -431,16 +432,36 @@ TEST_F(ComboBox, InsertingAndDeletingKeepTheCurrentItem) {
     }
 }
 
-TEST_F(ComboBox, ChangingTheItemsClosesAnOpenList) {
-    Build(3);
-    const HWND popup = Open();
-    ASSERT_NE(popup, 0u);
-    Key(popup, VK_DOWN);
-    combo->DeleteItem(0);
-    Settle();
-    EXPECT_FALSE(IsWindow(popup));
-    EXPECT_FALSE(combo->IsDropped());
-    EXPECT_TRUE(Chosen().empty());
+TEST_F(ComboBox, ChangingTheItemsClosesAnOpenListWithoutChoosing) {
+    struct Case {
+        const char* name;
+        bool chooseFirst; // a row is chosen, and the items change before the list is gone
+        std::function<void(MComboBox&)> change;
+    };
+    const Case cases[] = {
+        {"delete an item", false, [](MComboBox& c) { c.DeleteItem(0); }},
+        {"rename an item", false, [](MComboBox& c) { c.SetItemText(2, L"New"); }},
+        {"add an item from another thread", false,
+         [](MComboBox& c) { std::thread([&] { c.AddItem(L"New"); }).join(); }},
+        {"chosen, then an item before it deleted", true, [](MComboBox& c) { c.DeleteItem(0); }},
+        {"chosen, then all deleted", true, [](MComboBox& c) { c.DelAllItems(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(3);
+        const HWND popup = Open();
+        ASSERT_NE(popup, 0u);
+        if (c.chooseFirst) {
+            ASSERT_EQ(List()->Choose(1), 1);
+        }
+        c.change(*combo);
+        Settle();
+        EXPECT_FALSE(IsWindow(popup));
+        EXPECT_FALSE(combo->IsDropped());
+        EXPECT_TRUE(Chosen().empty());
+        EXPECT_EQ(combo->GetCurSel(), -1);
+        EXPECT_EQ(GetPopupGrab(), 0u);
+    }
 }
 
 TEST_F(ComboBox, DisabledOrEmptyComboDoesNotOpen) {
@@ -554,6 +575,25 @@ TEST_F(ComboBox, MissingPicturesAreRefused) {
     EXPECT_EQ(combo->AddItem(L"No icon", 5, L"missing.png"), 1);
     EXPECT_EQ(combo->GetItemText(1), L"No icon");
     ASSERT_NE(Open(), 0u);
+}
+
+TEST_F(ComboBox, ListRowsShowTheirIconAndTextColour) {
+    WriteStrip(Manager::GetSkinFolder() / "icon" / "dot.png", {ARGB(0xFF00FF00)}, 16, 16);
+    Build(0);
+    combo->AddItem(L"\u2588\u2588\u2588", 1, L"icon/dot.png", ARGB(0xFFFF00FF));
+    combo->AddItem(L"Plain", 2);
+    combo->SetFont(Manager::GetFontName(), 20, 0);
+    combo->SetCurSel(1); // the highlight away from the coloured row
+    const HWND popup = Open();
+    ASSERT_NE(popup, 0u);
+    const CRect row = List()->GetRowRect(0);
+    EXPECT_EQ(screen->Pixel(popup, row.left + 8 + 8, row.top + 15), 0xFF00FF00u) << "the icon, centred";
+    int coloured = 0;
+    for (int x = row.left + 8 + 16; x < row.right; ++x) {
+        coloured += screen->Pixel(popup, x, row.top + 15) == 0xFFFF00FFu ? 1 : 0;
+    }
+    EXPECT_GT(coloured, 5) << "the text in the item's colour, after the icon";
+    EXPECT_NE(screen->Pixel(popup, row.left + 8 + 8, List()->GetRowRect(1).top + 15), 0xFF00FF00u);
 }
 
 TEST_F(ComboBox, FactoriesBuildTheComboEverywhereAndItsListOnlyInWindows) {

@@ -186,8 +186,10 @@ void CComboBoxList::DrawControl(HDC& hdc, CRect) {
         const CRect row(area.left, top, area.right, top + kRowHeight);
         const bool hot = i == hot_;
         if (hot) {
-            MRender::DrawRoundRectange(hdc, row.left + 3.0f, row.top + 1.0f, row.Width() - 6.0f,
-                                       row.Height() - 2.0f, 3.0f, palette::kAccent);
+            // The accent at 20 % with an accent edge: the icons, drawn in the accent, stay visible on it.
+            MRender::DrawRoundRectange(hdc, row.left + 3.5f, row.top + 1.5f, row.Width() - 7.0f,
+                                       row.Height() - 3.0f, 3.0f, palette::kAccent, 1.0f, true,
+                                       palette::kPressedFace);
         }
         int textLeft = row.left + kTextIndent;
         if (const Image* icon = item.icon.get()) {

@@ -255,6 +255,8 @@ int MComboBox::ShowDropList() {
         drop_.reset();
         return 0;
     }
+    openedGeneration_ = itemsGeneration_;
+    dropHwnd_ = drop_->GetSafeHwnd();
     dropped_ = true;
     SetState(kPressed);
     drop_->ShowWindow(SW_SHOW);
@@ -268,12 +270,19 @@ void MComboBox::CloseDropList() {
 }
 
 void MComboBox::ItemsChanged() {
-    // An open list shows the items as they were: it closes without choosing.
-    CloseDropList();
+    ++itemsGeneration_;
+    // Posting is safe from any thread; a window already gone ignores it.
+    if (const HWND popup = dropHwnd_) {
+        PostMessageW(popup, WM_CLOSE, 0, 0);
+    }
 }
 
 void MComboBox::OnDropClosed(int row) {
+    dropHwnd_ = 0;
     dropped_ = false;
+    if (itemsGeneration_ != openedGeneration_) {
+        row = -1;
+    }
     pressed_ = false;
     SetState(IsEnabled() ? kNormal : kDisabled);
     if (row >= 0 && SetCurSel(row)) {

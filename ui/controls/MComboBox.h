@@ -12,8 +12,9 @@
 // outside the popup or Esc closes it without choosing anything.
 //
 // Every index argument is checked: an index outside the items changes nothing and returns the failure
-// value. Items may be changed from any thread; opening and closing the list belong to the window's
-// thread.
+// value. Items may be changed from any thread; a change closes an open list without choosing (a row
+// chosen just before counts for nothing, its index may name another item now). Opening and closing the
+// list otherwise belong to the window's thread.
 
 #include "ui/controls/ComboItem.h"
 #include "ui/framework/MControlFont.h"
@@ -98,7 +99,7 @@ public:
 
 private:
     void SetState(int state);
-    // The list changed: an open popup shows the old one, so it closes.
+    // The items changed: an open popup shows the old ones, so it closes.
     void ItemsChanged();
     // The popup is gone, with `row` chosen (-1 for none).
     void OnDropClosed(int row);
@@ -111,6 +112,11 @@ private:
     std::atomic<int> state_ = kNormal;
     std::atomic<bool> dropped_ = false;
     std::unique_ptr<ComboWnd> drop_;
+    // The open popup's window, for closing it from any thread; 0 while closed.
+    std::atomic<HWND> dropHwnd_ = 0;
+    // Counts item changes; the list's choice stands only when none came while it was open.
+    std::atomic<unsigned> itemsGeneration_ = 0;
+    unsigned openedGeneration_ = 0;
     bool pressed_ = false;
     CRect textRect_;
     int frame_[4] = {10, 10, 36, 10};
