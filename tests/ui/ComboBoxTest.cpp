@@ -565,16 +565,21 @@ TEST_F(ComboBox, TitleIsDrawnInTheTextColourOrGreyWhenDisabled) {
     EXPECT_EQ(beyond, 0);
 }
 
-TEST_F(ComboBox, MissingPicturesAreRefused) {
+TEST_F(ComboBox, PopupTakesTheBackgroundAndScrollPicturesGivenAndMissingPicturesAreRefused) {
     Build(1);
     EXPECT_EQ(combo->SetBackImage(L"nowhere.png"), 0);
     EXPECT_EQ(combo->SetBackImage(L""), 0);
     WriteStrip(Manager::GetSkinFolder() / "back.png", {ARGB(0xFF203040)}, 40, 40);
     EXPECT_EQ(combo->SetBackImage(L"back.png"), 1);
+    combo->SetScrollResID(7, 8);
     // An item whose icon is missing still has its text.
     EXPECT_EQ(combo->AddItem(L"No icon", 5, L"missing.png"), 1);
     EXPECT_EQ(combo->GetItemText(1), L"No icon");
-    ASSERT_NE(Open(), 0u);
+    const HWND popup = Open();
+    ASSERT_NE(popup, 0u);
+    EXPECT_EQ(screen->Pixel(popup, 40, 2), 0xFF203040u) << "the background above the list";
+    EXPECT_EQ(combo->GetDropWnd()->GetPaintManager().GetScrollVID(), 7u);
+    EXPECT_EQ(combo->GetDropWnd()->GetPaintManager().GetScrollHID(), 8u);
 }
 
 TEST_F(ComboBox, ListRowsShowTheirIconAndTextColour) {

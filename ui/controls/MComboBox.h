@@ -68,7 +68,7 @@ public:
     // The list popup's background picture from the skin folder, drawn as a frame: 1, or 0 (keeping
     // the flat background) when it cannot be loaded.
     int SetBackImage(const wchar_t* file);
-    // The library pictures of the popup's scroll bars (when the skin has none).
+    // The library pictures of the popup's scroll bars (when the skin has none); 0 keeps the window's.
     void SetScrollResID(unsigned vertical, unsigned horizontal);
     // Where the title goes (window coordinates); ResetTextRect goes back to x = 6 .. width - 30.
     void SetTextRect(CRect rect);

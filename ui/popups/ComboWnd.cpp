@@ -25,6 +25,7 @@ ComboWnd::~ComboWnd() {
 
 HWND ComboWnd::Open(HWND owner, CRect rect, const Look& look, std::vector<ComboItem> items, int current,
                     ClosedCallback closed) {
+    look_ = look;
     if (!MPopupWnd::Create(owner, rect, kTitle) || !list_) {
         return 0;
     }
@@ -32,7 +33,6 @@ HWND ComboWnd::Open(HWND owner, CRect rect, const Look& look, std::vector<ComboI
     if (!look.backImage.empty() && LoadBKImage(look.backImage)) {
         SetBackMode(kBackModeFrame, kBackCorner);
     }
-    SetScrollResID(look.scrollV, look.scrollH);
     list_->SetFont(look.font.face, look.font.sizePx, look.font.style);
     list_->SetTextColor(look.textColor);
     list_->SetItems(std::move(items), current);
@@ -44,6 +44,11 @@ HWND ComboWnd::Open(HWND owner, CRect rect, const Look& look, std::vector<ComboI
 }
 
 void ComboWnd::InitUI(CRect client) {
+    // The list's bars take their pictures as they are made: the ids go first.
+    if (look_.scrollV || look_.scrollH) {
+        SetScrollResID(look_.scrollV ? look_.scrollV : GetPaintManager().GetScrollVID(),
+                       look_.scrollH ? look_.scrollH : GetPaintManager().GetScrollHID());
+    }
     CRect rect = client;
     rect.DeflateRect(kSideMargin, kVerticalMargin);
     list_ = CreateControl<CComboBoxList>(kListId, rect, 1);

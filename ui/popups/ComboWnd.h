@@ -61,6 +61,7 @@ protected:
     int OnPopupKey(unsigned vk) override;
 
 private:
+    Look look_;
     CComboBoxList* list_ = nullptr;
     int chosen_ = -1;
     ClosedCallback closed_;
