@@ -285,6 +285,7 @@ TEST_F(ComboBox, EscAndAPressOutsideCloseWithoutChoosing) {
         {"press outside", [](HWND ownerWnd, HWND, HWND) { Click(ownerWnd, CPoint(350, 250)); }},
         {"press on the control itself",
          [](HWND ownerWnd, HWND, HWND) { Click(ownerWnd, kComboRect.CenterPoint()); }},
+        {"hidden by the program", [](HWND, HWND popup, HWND) { ShowWindow(popup, SW_HIDE); }},
         {"another window is activated",
          [](HWND, HWND, HWND elsewhere) { DeliverActivation(elsewhere, true); }},
     };

@@ -69,14 +69,6 @@ void ComboWnd::Cancel() {
     }
 }
 
-int ComboWnd::ShowWindow(int showCmd) {
-    if (showCmd == SW_HIDE && GetSafeHwnd()) {
-        // A drop-down that is put away is closed: its combo box stops showing it as open.
-        BeginClose();
-    }
-    return MPopupWnd::ShowWindow(showCmd);
-}
-
 int ComboWnd::OnPopupKey(unsigned vk) {
     if (list_ && list_->OnControlKeyDown(vk, 1, 0)) {
         return 1;
@@ -85,6 +77,10 @@ int ComboWnd::OnPopupKey(unsigned vk) {
 }
 
 LRESULT ComboWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SHOWWINDOW && wParam == 0 && GetSafeHwnd()) {
+        // A drop-down that is put away is closed: its combo box stops showing it as open.
+        BeginClose();
+    }
     if (msg == WM_CHAR) {
         if (list_ && !IsClosing()) {
             list_->OnControlChar(static_cast<wchar_t>(wParam));

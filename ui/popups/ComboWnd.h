@@ -4,7 +4,7 @@
 // the popup rules (a press outside closes it, Esc closes it, the keyboard goes to it); keys and typed
 // letters go to its list, and a row chosen there closes it. Once its window is gone it tells its
 // owner which row was chosen (-1 for none) through the callback given to Open. Hiding it closes it
-// too. The combo box owns it.
+// too (however it is hidden). The combo box owns it.
 
 #include "ui/controls/ComboItem.h"
 #include "ui/framework/TextStyle.h"
@@ -53,7 +53,6 @@ public:
 
     void InitUI(CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
-    int ShowWindow(int showCmd) override;
     LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
 
