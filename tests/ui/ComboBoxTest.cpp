@@ -147,6 +147,22 @@ TEST_F(ComboBox, LongListScrollsARowPerWheelNotchAndFollowsTheHighlight) {
     EXPECT_EQ(last.bottom, list->GetRect().bottom) << "the last row ends at the bottom of the list";
 }
 
+TEST_F(ComboBox, LongListOpensWithTheCurrentItemInView) {
+    struct Case {
+        int current;
+        int firstVisible;
+    };
+    const Case cases[] = {{-1, 0}, {0, 0}, {4, 0}, {5, 1}, {7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        Build(8);
+        combo->SetCurSel(c.current);
+        ASSERT_NE(Open(), 0u);
+        EXPECT_EQ(List()->GetFirstVisible(), c.firstVisible);
+        EXPECT_EQ(List()->GetHotItem(), c.current);
+    }
+}
+
 TEST_F(ComboBox, OpensAboveTheControlWhenTheListWouldLeaveTheWorkArea) {
     // The work area ends at 1040: a combo box ending at 1040 - 100 has no room for 162 pixels below.
     Build(8, 100, 1040 - 100 - kComboRect.bottom);
@@ -157,6 +173,23 @@ TEST_F(ComboBox, OpensAboveTheControlWhenTheListWouldLeaveTheWorkArea) {
     const CRect control = ComboOnScreen();
     EXPECT_EQ(r.bottom, control.top);
     EXPECT_EQ(r.Height(), 162);
+}
+
+TEST_F(ComboBox, InAScrolledPanelTheListOpensUnderWhereTheControlIsShown) {
+    NewOwner();
+    auto* panel = owner->CreateControl<MPanel>(60, CRect(0, 0, 300, 200));
+    panel->SetVirtualHeight(600);
+    panel->GetScrollVertical()->SetPosition(150); // 400 hidden pixels × 150 ÷ 600: 100 scrolled off
+    ASSERT_EQ(panel->GetScrollOffset().y, 100);
+    combo = panel->CreateControl<MComboBox>(kComboId, CRect(20, 130, 220, 168));
+    combo->AddItem(L"One");
+    Settle();
+    Click(hwnd, CPoint(120, 49)); // shown at 30..68
+    Settle();
+    ASSERT_NE(combo->GetDropWnd(), nullptr);
+    const CRect r = combo->GetDropWnd()->GetWindowRect();
+    EXPECT_EQ(r.top, 100 + 68);
+    EXPECT_EQ(r.left, 100 + 25);
 }
 
 TEST(ComboBoxDropRect, GoesBelowWhileTheListFitsElseAbove) {

@@ -5,6 +5,7 @@
 #include "ui/controls/ControlPalette.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/Image.h"
+#include "ui/framework/MPanel.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/PaintManager.h"
@@ -243,7 +244,7 @@ int MComboBox::ShowDropList() {
     if (items.empty()) {
         return 0;
     }
-    CRect screen = GetRect();
+    CRect screen = ClientRect();
     CPoint topLeft = screen.TopLeft();
     ClientToScreen(owner, topLeft);
     screen.OffsetRect(topLeft.x - screen.left, topLeft.y - screen.top);
@@ -288,6 +289,19 @@ void MComboBox::OnDropClosed(int row) {
     if (row >= 0 && SetCurSel(row)) {
         SendMessageW(kNotifyClick, static_cast<unsigned>(row), 0);
     }
+}
+
+CRect MComboBox::ClientRect() const {
+    CRect rect = GetRect();
+    for (MObject* parent = GetParantObject(); parent;) {
+        if (const auto* panel = dynamic_cast<const MPanel*>(parent)) {
+            const CPoint offset = panel->GetScrollOffset();
+            rect.OffsetRect(-offset.x, -offset.y);
+        }
+        const auto* control = dynamic_cast<const MControl*>(parent);
+        parent = control ? control->GetParantObject() : nullptr;
+    }
+    return rect;
 }
 
 void MComboBox::SetState(int state) {

@@ -99,6 +99,9 @@ public:
 
 private:
     void SetState(int state);
+    // The control's rectangle in its window's client area: inside scrolled panels the rectangle is
+    // in their content's coordinates.
+    CRect ClientRect() const;
     // The items changed: an open popup shows the old ones, so it closes.
     void ItemsChanged();
     // The popup is gone, with `row` chosen (-1 for none).
