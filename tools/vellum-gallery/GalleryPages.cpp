@@ -1,6 +1,7 @@
 #include "tools/vellum-gallery/GalleryPages.h"
 
 #include "app/shell/Language.h"
+#include "tools/vellum-gallery/CombosPage.h"
 #include "tools/vellum-gallery/ControlsPage.h"
 #include "tools/vellum-gallery/DialogsPage.h"
 #include "tools/vellum-gallery/GalleryDialog.h"
@@ -28,23 +29,39 @@ int RunMenus(const GalleryRun& run) {
     return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: menus", vellum::CSize(640, 500));
 }
 
-int RunDialogs(const GalleryRun& run) {
-    // The dialogs speak the user's language (LANG): English, or Chinese for a Chinese locale.
+// The user's language (LANG): English, or Chinese for a Chinese locale.
+void UseUserLanguage() {
     SetLanguageId(UserDefaultLanguageId() == kLanguageChinese ? kLanguageChinese : kLanguageEnglish);
+}
+
+int RunDialogs(const GalleryRun& run) {
+    // The dialogs speak the user's language.
+    UseUserLanguage();
     DialogsPage page;
     return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: dialogs", vellum::CSize(820, 500));
+}
+
+int RunCombos(const GalleryRun& run) {
+    // The items and labels speak the user's language.
+    UseUserLanguage();
+    CombosPage page;
+    return RunPage(page, page.onFirstFrame, run, L"VellumUI gallery: combo boxes", vellum::CSize(640, 500));
 }
 
 } // namespace
 
 const std::vector<GalleryPageEntry>& GalleryPageTable() {
+    // One page a line.
+    // clang-format off
     static const std::vector<GalleryPageEntry> table = {
         {"basics", RunBasics},
         {"controls", RunControls},
         {"menus", RunMenus},
         {"dialogs", RunDialogs},
         {"tabs", RunTabsPage},
+        {"combos", RunCombos},
     };
+    // clang-format on
     return table;
 }
 

@@ -97,22 +97,8 @@ void MButton::RenderState(cairo_t* cache, const CRect& slot, int state) {
 }
 
 void MButton::DrawControl(HDC& hdc, CRect) {
-    const CRect r = GetRect();
-    if (r.IsRectEmpty()) {
-        return;
-    }
-    if (!GetUpdate() || !CacheSurface()) {
-        cairo_t* cache = UpdateMemDC(hdc, r.Width() * 4, r.Height());
-        if (!cache) {
-            return;
-        }
-        for (int i = 0; i < 4; ++i) {
-            const CRect slot(i * r.Width(), 0, (i + 1) * r.Width(), r.Height());
-            ControlPaint::CopyBeneath(cache, hdc, r, slot);
-            RenderState(cache, slot, i);
-        }
-    }
-    ControlPaint::ShowCachedSlice(hdc, CacheSurface(), r, ShownPicture());
+    DrawStatePictures(hdc, 4, ShownPicture(),
+                      [&](cairo_t* cache, const CRect& slot, int state) { RenderState(cache, slot, state); });
 }
 
 int MButton::OnControlMouseMove(unsigned, CPoint pt) {

@@ -2,6 +2,7 @@
 
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CComboBoxList.h"
 #include "ui/controls/CGifPicture.h"
 #include "ui/controls/CHelpButton.h"
 #include "ui/controls/CIconButton.h"
@@ -15,6 +16,7 @@
 #include "ui/controls/CTimerButton.h"
 #include "ui/controls/DPIControl.h"
 #include "ui/controls/MButton.h"
+#include "ui/controls/MComboBox.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
@@ -91,7 +93,7 @@ const Entry kEntries[] = {
     {L"MSpinButton", kBoth, MakeShown<MSpinButton>},
     {L"CSpinButton", kBoth, nullptr},
     {L"CSwitchButton", kBoth, MakeShown<CSwitchButton>},
-    {L"MComboBox", kBoth, nullptr},
+    {L"MComboBox", kBoth, MakeShown<MComboBox>},
     {L"MTabCtrl", kBoth, MakeShown<MTabCtrl>},
     {L"MTabLayout", kBoth,
      [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
@@ -110,7 +112,7 @@ const Entry kEntries[] = {
     {L"MenuItem", kBoth, nullptr},
     {L"UpgradeButton", kPanel, nullptr},
     {L"DownloadButton", kPanel, nullptr},
-    {L"CComboBoxList", kWindow, nullptr},
+    {L"CComboBoxList", kWindow, CComboBoxList::Make},
     {L"BatteryCtrl", kWindow, nullptr},
 };
 

@@ -1,5 +1,6 @@
 #include "ui/framework/MControlFont.h"
 
+#include "ui/controls/ControlPaint.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/Manager.h"
 #include "ui/framework/PaintManager.h"
@@ -138,6 +139,27 @@ void MControlFont::SetImageCount(int count) {
             imageWidth_ = image_->Width() / count;
         }
     }
+}
+
+void MControlFont::DrawStatePictures(
+    HDC& hdc, int count, int shown,
+    const std::function<void(cairo_t* cache, const CRect& slot, int state)>& render) {
+    const CRect r = GetRect();
+    if (r.IsRectEmpty() || count <= 0) {
+        return;
+    }
+    if (!GetUpdate() || !CacheSurface()) {
+        cairo_t* cache = UpdateMemDC(hdc, r.Width() * count, r.Height());
+        if (!cache) {
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            const CRect slot(i * r.Width(), 0, (i + 1) * r.Width(), r.Height());
+            ControlPaint::CopyBeneath(cache, hdc, r, slot);
+            render(cache, slot, i);
+        }
+    }
+    ControlPaint::ShowCachedSlice(hdc, CacheSurface(), r, shown);
 }
 
 std::wstring MControlFont::GetImagePath() const {

@@ -6,6 +6,7 @@
 #include "ui/framework/MControl.h"
 #include "ui/framework/TextStyle.h"
 
+#include <functional>
 #include <string>
 
 namespace vellum {
@@ -53,6 +54,11 @@ public:
     Image* GetImage() const { return image_; }
 
 protected:
+    // The control's `count` state pictures, side by side in its cache, each rendered by
+    // `render(cache, slot, state)` over a copy of what lies beneath it; rendered again only when the
+    // cache is stale. Then shows picture `shown`.
+    void DrawStatePictures(HDC& hdc, int count, int shown,
+                           const std::function<void(cairo_t* cache, const CRect& slot, int state)>& render);
     // Draws slice `index` of the state image stretched over `dst`, or as a frame with `corner` sized corners.
     void DrawImageSlice(cairo_t* cr, int index, const CRect& dst, int corner = 0) const;
 
