@@ -353,12 +353,7 @@ TEST_F(ListBox, RenamingReportsOnlyAChangedText) {
          true, L"Item 1Z"},
         {"the wheel", L"W",
          [](ListBox& t) {
-             t.list->AddString(L"more", 0);
-             t.list->AddString(L"more", 0);
-             t.list->AddString(L"more", 0);
-             t.list->SetCurSel(1);
-             ASSERT_EQ(t.list->GetEditItem(), 1);
-             DeliverWheel(t.hwnd, WHEEL_DELTA, t.RowPoint(1)); // added rows scrolled to the end
+             DeliverWheel(t.hwnd, -WHEEL_DELTA, t.RowPoint(1));
              DispatchPendingMessages();
          },
          true, L"Item 1W"},
@@ -366,8 +361,9 @@ TEST_F(ListBox, RenamingReportsOnlyAChangedText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         list->DeleteAllItems();
-        Fill(3);
+        Fill(8);
         list->EnableShowEdit(1);
+        list->SetCurSel(1);
         ClickAt(RowPoint(1));
         owner.notes.clear();
         ASSERT_EQ(list->ShowEdit(), 1);
@@ -420,13 +416,43 @@ TEST_F(ListBox, TheEditorSitsOverTheTextAndOpensOnlyWhenEnabled) {
     ClickAt(RowPoint(0));
     Key(VK_F1 + 1);
     EXPECT_EQ(list->GetEditItem(), 0);
+    Type(L"q");
+    Key(VK_F1 + 1);
+    EXPECT_EQ(list->GetEditField()->GetText(), L"Item 0q") << "opening it again keeps the typing";
     list->SetEnabled(0);
     EXPECT_EQ(list->GetEditItem(), -1);
     EXPECT_EQ(list->ShowEdit(), 0);
 }
 
-TEST_F(ListBox, DeletingTheRowBeingRenamedEndsTheEditorWithoutReporting) {
+TEST_F(ListBox, ChangingTheRowsEndsRenamingAndDroppingTheRowDropsTheRenaming) {
+    list->EnableShowEdit(1);
+    struct Case {
+        const char* name;
+        std::function<void(DListBox&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"insert", [](DListBox& l) { l.InsertString(0, L"new", 0, 0); }},
+        {"append", [](DListBox& l) { l.AddString(L"new", 0); }},
+        {"delete another row", [](DListBox& l) { l.DeleteItem(0); }},
+        {"swap", [](DListBox& l) { l.SwapItem(1, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->DeleteAllItems();
+        Fill(3);
+        list->SetCurSel(1);
+        ASSERT_EQ(list->ShowEdit(), 1);
+        Type(L"!");
+        owner.notes.clear();
+        c.change(*list);
+        EXPECT_EQ(list->GetEditItem(), -1);
+        ASSERT_EQ(Notes(kNotifyEditEnded).size(), 1u);
+        EXPECT_EQ(Notes(kNotifyEditEnded)[0].lParam, 1) << "reported before the rows moved";
+        EXPECT_NE(list->FindString(L"Item 1!"), -1);
+    }
+    list->DeleteAllItems();
     Fill(3);
+    owner.notes.clear();
     list->EnableShowEdit(1);
     list->SetCurSel(2);
     ASSERT_EQ(list->ShowEdit(), 1);

@@ -29,6 +29,8 @@ CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
 CRecordList::~CRecordList() = default;
 
 int CRecordList::AddString(const std::wstring& text, int type, int value, int delay) {
+    // The list scrolls to the new row: an open delay editor ends first.
+    HideEdit(1);
     int count = 0;
     {
         std::lock_guard guard(rowsLock_);
@@ -75,6 +77,15 @@ void CRecordList::SetItemHeight(int height) {
 }
 
 int CRecordList::DeleteItem(int index) {
+    if (index < 0 || index >= GetItemCount()) {
+        return 0;
+    }
+    // Editing the row that goes is dropped; editing another one ends first, as the rows move.
+    if (edited_ == index) {
+        EndEdit(true);
+    } else {
+        HideEdit(1);
+    }
     int count = 0;
     {
         std::lock_guard guard(rowsLock_);
@@ -83,11 +94,6 @@ int CRecordList::DeleteItem(int index) {
         }
         rows_.erase(rows_.begin() + index);
         count = static_cast<int>(rows_.size());
-    }
-    if (edited_ == index) {
-        EndEdit(true); // the row being edited is gone
-    } else if (edited_ > index) {
-        --edited_;
     }
     hovered_ = -1;
     selected_ = -1;
@@ -112,8 +118,13 @@ int CRecordList::DeleteAllItems() {
 }
 
 int CRecordList::SwapItem(int a, int b) {
+    const int count = GetItemCount();
+    if (a == b || a < 0 || b < 0 || a >= count || b >= count) {
+        return 0;
+    }
+    HideEdit(1);
     std::lock_guard guard(rowsLock_);
-    if (a == b || !ValidIndex(a, rows_.size()) || !ValidIndex(b, rows_.size())) {
+    if (!ValidIndex(a, rows_.size()) || !ValidIndex(b, rows_.size())) {
         return 0;
     }
     std::swap(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)]);
@@ -187,7 +198,10 @@ int CRecordList::ShowEdit() {
     if (!editDelay_ || !IsEnabled() || !item) {
         return 0;
     }
-    if (edited_ >= 0 && edited_ != row) {
+    if (edited_ == row && editor_ && editor_->IsOpen()) {
+        return 1; // already editing it: keep what was typed
+    }
+    if (edited_ >= 0) {
         HideEdit(1);
     }
     EnsureRowVisible(row);
@@ -264,6 +278,13 @@ int CRecordList::SetControlFocus(int focus) {
         UpdateControl(1, 0);
     }
     return RowScrollPanel::SetControlFocus(focus);
+}
+
+void CRecordList::SetControlVisible(int visible) {
+    if (!visible) {
+        HideEdit(1);
+    }
+    RowScrollPanel::SetControlVisible(visible);
 }
 
 void CRecordList::SetControlEnabled(int enabled) {

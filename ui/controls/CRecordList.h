@@ -89,6 +89,7 @@ public:
 
     void DrawControl(HDC& hdc, CRect clip) override;
     int SetControlFocus(int focus) override;
+    void SetControlVisible(int visible) override;
     void SetControlEnabled(int enabled) override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
     int OnControlLButtonDown(unsigned keys, CPoint pt) override;

@@ -34,6 +34,11 @@ ListBoxBase::ListBoxBase(MObject* parent, unsigned id, CRect rect, int visible, 
 ListBoxBase::~ListBoxBase() = default;
 
 int ListBoxBase::InsertString(int index, const wchar_t* text, int image, long data) {
+    if (index < -1 || index >= GetItemCount()) {
+        return -1;
+    }
+    // The rows move under an open editor: the renaming ends first.
+    HideEdit(1);
     int count = 0;
     int inserted = 0;
     {
@@ -46,11 +51,9 @@ int ListBoxBase::InsertString(int index, const wchar_t* text, int image, long da
         items_.insert(items_.begin() + inserted, ListItem{text ? text : L"", image, data});
         count = size + 1;
     }
-    // Rows below the new one move down by one.
-    for (std::atomic<int>* row : {&selected_, &edited_}) {
-        if (index != -1 && *row >= inserted) {
-            ++*row;
-        }
+    // The selection stays on its item.
+    if (index != -1 && selected_ >= inserted) {
+        ++selected_;
     }
     hovered_ = -1;
     SetRowCount(count, BarMove::kToEnd);
@@ -140,6 +143,15 @@ long ListBoxBase::GetCurData() const {
 }
 
 int ListBoxBase::DeleteItem(int index) {
+    if (index < 0 || index >= GetItemCount()) {
+        return 0;
+    }
+    // Renaming the row that goes is dropped; renaming another one ends first, as the rows move.
+    if (edited_ == index) {
+        EndEdit(true);
+    } else {
+        HideEdit(1);
+    }
     int count = 0;
     {
         std::lock_guard guard(itemsLock_);
@@ -148,11 +160,6 @@ int ListBoxBase::DeleteItem(int index) {
         }
         items_.erase(items_.begin() + index);
         count = static_cast<int>(items_.size());
-    }
-    if (edited_ == index) {
-        EndEdit(true); // the row being renamed is gone
-    } else if (edited_ > index) {
-        --edited_;
     }
     if (selected_ == index) {
         selected_ = -1;
@@ -185,6 +192,11 @@ CRect ListBoxBase::GetItemRect(int index) const {
 }
 
 int ListBoxBase::SwapItem(int a, int b) {
+    const int count = GetItemCount();
+    if (a == b || a < 0 || b < 0 || a >= count || b >= count) {
+        return 0;
+    }
+    HideEdit(1);
     {
         std::lock_guard guard(itemsLock_);
         if (a == b || !ValidIndex(a, items_.size()) || !ValidIndex(b, items_.size())) {
@@ -252,7 +264,10 @@ int ListBoxBase::ShowEdit() {
     if (!editEnabled_ || !IsEnabled() || row < 0 || row >= GetItemCount()) {
         return 0;
     }
-    if (edited_ >= 0 && edited_ != row) {
+    if (edited_ == row && editor_ && editor_->IsOpen()) {
+        return 1; // already renaming it: keep what was typed
+    }
+    if (edited_ >= 0) {
         HideEdit(1);
     }
     EnsureRowVisible(row);
@@ -325,6 +340,13 @@ int ListBoxBase::SetControlFocus(int focus) {
         HideEdit(1);
     }
     return RowScrollPanel::SetControlFocus(focus);
+}
+
+void ListBoxBase::SetControlVisible(int visible) {
+    if (!visible) {
+        HideEdit(1);
+    }
+    RowScrollPanel::SetControlVisible(visible);
 }
 
 void ListBoxBase::SetControlEnabled(int enabled) {

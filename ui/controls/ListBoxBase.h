@@ -9,8 +9,8 @@
 //
 // Renaming: with editing enabled, ShowEdit opens the editor over the selected row's text. It ends by
 // Enter, Esc (the text stays as it was), a press elsewhere, the focus moving on, scrolling, or
-// HideEdit. A text that changed is stored and reported with notification 29, lParam = the row; an
-// unchanged text reports nothing.
+// HideEdit, and before rows are inserted, deleted or swapped. A text that changed is stored and reported with
+// notification 29, lParam = the row; an unchanged text reports nothing.
 //
 // Keys while the list has the focus: Up, Down, Page Up, Page Down, Home and End move the selection
 // (reported with notification 1 like a press), F2 and Enter open the editor when editing is enabled,
@@ -88,6 +88,7 @@ public:
 
     void DrawControl(HDC& hdc, CRect clip) override;
     int SetControlFocus(int focus) override;
+    void SetControlVisible(int visible) override;
     void SetControlEnabled(int enabled) override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
     int OnControlLButtonDown(unsigned keys, CPoint pt) override;
