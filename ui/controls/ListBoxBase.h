@@ -38,7 +38,7 @@ public:
     ~ListBoxBase() override;
 
     // Inserts before `index`, -1 appends; -1 for an index outside -1..count-1. Scrolls to the end.
-    // Returns the new item's index.
+    // Returns count - 1 (the new item's index when appending).
     int InsertString(int index, const wchar_t* text, int image, long data = 0);
     int AddString(const wchar_t* text, int image) { return InsertString(-1, text, image, 0); }
     int AddString(const wchar_t* text, long data, int image) { return InsertString(-1, text, image, data); }
