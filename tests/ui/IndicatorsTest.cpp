@@ -597,28 +597,41 @@ TEST_F(Indicators, DownloadButtonShowsItsProgressAndStillReportsPresses) {
 
 TEST_F(Indicators, FactoriesBuildTheIndicatorsUnderTheirClassNames) {
     MPanel panel(&dialog, 10, CRect(0, 0, 200, 200));
-    auto* fromPanel = panel.CreateControl(L"CDeviceCtrl", 56, CRect(0, 0, 100, 100), L"", 1, 0);
-    EXPECT_NE(dynamic_cast<CDeviceCtrl*>(fromPanel), nullptr);
-    EXPECT_NE(dynamic_cast<CDeviceCtrl*>(dialog.CreateControl(L"CDeviceCtrl", 57, CRect(), L"", 1, 1)),
-              nullptr);
-    auto* level = dialog.CreateControl(L"MLevelCtrl", 58, CRect(), L"", 0, 1);
-    ASSERT_NE(dynamic_cast<MLevelCtrl*>(level), nullptr);
-    EXPECT_EQ(level->IsVisible(), 0);
-    EXPECT_NE(dynamic_cast<MLevelCtrl*>(panel.CreateControl(L"MLevelCtrl", 59, CRect(), L"", 1, 1)), nullptr);
-    EXPECT_NE(dynamic_cast<BatteryCtrl*>(dialog.CreateControl(L"BatteryCtrl", 60, CRect(), L"", 1, 1)),
-              nullptr);
-
-    // The update buttons take the text as their title and are always enabled.
+    struct Case {
+        const wchar_t* name;
+        bool fromPanel;
+        bool fromWindow;
+        bool (*isIt)(MControl*);
+        int enabledWithB0; // what b = 0 gives
+    };
+    const Case cases[] = {
+        {L"CDeviceCtrl", true, true, [](MControl* c) { return dynamic_cast<CDeviceCtrl*>(c) != nullptr; }, 1},
+        {L"MLevelCtrl", true, true, [](MControl* c) { return dynamic_cast<MLevelCtrl*>(c) != nullptr; }, 0},
+        {L"BatteryCtrl", false, true, [](MControl* c) { return dynamic_cast<BatteryCtrl*>(c) != nullptr; },
+         1},
+        {L"UpgradeButton", true, false,
+         [](MControl* c) { return dynamic_cast<UpgradeButton*>(c) != nullptr; }, 1},
+        {L"DownloadButton", true, false,
+         [](MControl* c) { return dynamic_cast<DownloadButton*>(c) != nullptr; }, 1},
+    };
+    unsigned id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        MControl* fromPanel = panel.CreateControl(c.name, id++, CRect(0, 0, 50, 20), L"检查更新", 0, 0);
+        MControl* fromWindow = dialog.CreateControl(c.name, id++, CRect(0, 0, 50, 20), L"检查更新", 0, 0);
+        EXPECT_EQ(fromPanel != nullptr, c.fromPanel);
+        EXPECT_EQ(fromWindow != nullptr, c.fromWindow);
+        MControl* made = fromPanel ? fromPanel : fromWindow;
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(c.isIt(made));
+        EXPECT_EQ(made->IsVisible(), 0);
+        EXPECT_EQ(made->IsEnabled(), c.enabledWithB0);
+    }
+    // The update buttons take the text as their title.
     auto* upgrade =
-        dynamic_cast<UpgradeButton*>(panel.CreateControl(L"UpgradeButton", 244, CRect(), L"检查更新", 1, 0));
+        dynamic_cast<UpgradeButton*>(panel.CreateControl(L"UpgradeButton", 244, CRect(), L"检查更新", 1, 1));
     ASSERT_NE(upgrade, nullptr);
     EXPECT_EQ(upgrade->GetTitle(), L"检查更新");
-    EXPECT_EQ(upgrade->IsEnabled(), 1);
-    auto* download =
-        dynamic_cast<DownloadButton*>(panel.CreateControl(L"DownloadButton", 245, CRect(), L"Get", 1, 0));
-    ASSERT_NE(download, nullptr);
-    EXPECT_EQ(download->GetTitle(), L"Get");
-    EXPECT_EQ(download->IsEnabled(), 1);
 }
 
 } // namespace

@@ -94,10 +94,10 @@ void IndicatorsPage::InitUI(CRect client) {
     int x = kRight;
     unsigned id = kBatteryIdBase;
     for (const auto& b : batteries) {
-        auto* battery = CreateControl<BatteryCtrl>(id++, CRect(x, kTop + 32, x + 60, kTop + 56));
+        auto* battery = CreateControl<BatteryCtrl>(id++, CRect(x, kTop + 34, x + 60, kTop + 54));
         battery->SetImage(L"icon/icon_battery_bkg.png", 1);
         battery->SetBatteryIcon(L"icon/icon_batteryvalue.png", L"icon/icon_charge.png");
-        battery->SetFontWidth(11);
+        battery->SetFontWidth(10);
         battery->SetTextColor(palette::kText);
         battery->SetBatteryInfo(b.level, b.charging);
         x += 64;
@@ -125,7 +125,7 @@ void IndicatorsPage::InitUI(CRect client) {
         const int top = kTop + (download == kDownloadId ? 256 : 308);
         auto* button = CreateControl<DownloadButton>(download, CRect(kRight, top, kRight + 316, top + 36),
                                                      downloadTitle);
-        button->SetImage(L"btn_apply.png", 4);
+        button->SetImage(L"btn_download.png", 4);
         button->SetFontWidth(13);
         button->SetTextColor(palette::kText);
     }

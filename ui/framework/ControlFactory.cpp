@@ -69,6 +69,13 @@ std::unique_ptr<MControl> MakeTitled(MObject* parent, unsigned id, CRect rect, c
     return std::make_unique<T>(parent, id, rect, text, a, b);
 }
 
+// Visibility; always enabled.
+template <class T>
+std::unique_ptr<MControl> MakeShownEnabled(MObject* parent, unsigned id, CRect rect, const wchar_t*, int a,
+                                           int) {
+    return std::make_unique<T>(parent, id, rect, a, 1);
+}
+
 // The title and visibility; always enabled.
 template <class T>
 std::unique_ptr<MControl> MakeTitledEnabled(MObject* parent, unsigned id, CRect rect, const wchar_t* text,
@@ -120,12 +127,12 @@ const Entry kEntries[] = {
     {L"DListBox", kPanel, nullptr},
     {L"CRecordList", kPanel, nullptr},
     {L"CirclePalette", kBoth, nullptr},
-    {L"CDeviceCtrl", kBoth, MakeShown<CDeviceCtrl>},
+    {L"CDeviceCtrl", kBoth, MakeShownEnabled<CDeviceCtrl>},
     {L"MenuItem", kBoth, nullptr},
     {L"UpgradeButton", kPanel, MakeTitledEnabled<UpgradeButton>},
     {L"DownloadButton", kPanel, MakeTitledEnabled<DownloadButton>},
     {L"CComboBoxList", kWindow, CComboBoxList::Make},
-    {L"BatteryCtrl", kWindow, MakeShown<BatteryCtrl>},
+    {L"BatteryCtrl", kWindow, MakeShownEnabled<BatteryCtrl>},
 };
 
 const Entry* Find(const wchar_t* className, unsigned where) {
