@@ -504,6 +504,12 @@ TEST_F(Indicators, UpgradeBadgeStandsInEveryStateAndTheButtonKeepsTheCursor) {
     lone.SetUpgradeStatus(1);
     EXPECT_EQ(owner.redraws, before + 1);
     EXPECT_EQ(lone.GetUpgradeStatus(), 1);
+    // Hover and press only show another cached picture.
+    const int copies = owner.copies;
+    lone.OnControlMouseMove(0, CPoint(10, 10));
+    lone.OnControlLButtonDown(0, CPoint(10, 10));
+    EXPECT_EQ(owner.copies, copies + 2);
+    EXPECT_EQ(owner.redraws, before + 1);
 
     upgrade->SetUpgradeStatus(1);
     const std::uint32_t badge = PixelAt(disc.x, disc.y);

@@ -176,16 +176,17 @@ int CDeviceCtrl::OnControlMouseMove(unsigned, CPoint pt) {
         SetCursorEx(kCursorArrow);
         return 0;
     }
-    std::lock_guard guard(lock_);
-    const int hovered = hovered_;
-    if (hovered >= 0 && ItemAt(pt) == hovered) {
-        return 1;
+    int hovered = -1;
+    {
+        std::lock_guard guard(lock_);
+        hovered = ItemAt(pt);
     }
-    hovered_ = ItemAt(pt);
-    if (hovered_ >= 0) {
-        ShowCursor(*this, kCursorHand, CursorShape::Hand);
-    } else {
-        ShowCursor(*this, kCursorArrow, CursorShape::Arrow);
+    if (hovered_.exchange(hovered) != hovered || hovered < 0) {
+        if (hovered >= 0) {
+            ShowCursor(*this, kCursorHand, CursorShape::Hand);
+        } else {
+            ShowCursor(*this, kCursorArrow, CursorShape::Arrow);
+        }
     }
     return 1;
 }
