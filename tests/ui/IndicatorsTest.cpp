@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/controls/BatteryCtrl.h"
 #include "ui/controls/CDeviceCtrl.h"
+#include "ui/controls/ControlPalette.h"
 #include "ui/controls/DownloadButton.h"
 #include "ui/controls/MLevelCtrl.h"
 #include "ui/controls/UpgradeButton.h"
@@ -590,6 +591,12 @@ TEST_F(Indicators, DownloadButtonShowsItsProgressAndStillReportsPresses) {
     download->SetDownloadProcess(0);
     EXPECT_EQ(PixelAt(100, 25), kGreen.Value());
     EXPECT_EQ(MagentaPixels(CRect(20, 20, 120, 60)), 0);
+
+    // Without a skin strip: an accent bar over the flat face.
+    auto* plain = dialog.CreateControl<DownloadButton>(246, CRect(20, 200, 120, 240), L"");
+    plain->SetDownloadProcess(40);
+    EXPECT_EQ(PixelAt(40, 220), palette::kAccent.Value());
+    EXPECT_NE(PixelAt(100, 220), palette::kAccent.Value());
 
     RepaintCounter owner;
     DownloadButton lone(&owner, 1, CRect(0, 0, 100, 30), L"");

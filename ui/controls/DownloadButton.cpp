@@ -49,8 +49,11 @@ void DownloadButton::RenderProgress(cairo_t* cache, const CRect& slot) {
         DrawImageSlice(cache, 1, done, GetFrameSize());
     } else {
         ControlPaint::FlatButtonFace(cache, slot, kNormal);
-        MRender::DrawRoundRectange(cache, done.left, done.top, done.Width(), done.Height(), 6,
-                                   palette::kAccent);
+        if (done.Width() > 0) {
+            const float radius = std::min(6.0f, done.Width() / 2.0f);
+            MRender::DrawRoundRectange(cache, done.left, done.top, done.Width(), done.Height(), radius,
+                                       palette::kAccent);
+        }
     }
     MRender::DrawTextW(cache, slot, std::to_wstring(progress_.load()) + L"%", GetTextColor(), GetTextStyle(),
                        kAlignCenter, kVAlignCenter);
