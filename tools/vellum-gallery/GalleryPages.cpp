@@ -7,6 +7,7 @@
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/ListsPage.h"
+#include "tools/vellum-gallery/IndicatorsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
 #include "tools/vellum-gallery/RecordListPage.h"
 #include "tools/vellum-gallery/TabsPage.h"
@@ -64,6 +65,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"combos", RunCombos},
         {"lists", RunListsPage},
         {"recordlist", RunRecordListPage},
+        {"indicators", RunIndicatorsPage},
     };
     // clang-format on
     return table;
