@@ -47,7 +47,7 @@ void AppendUtf8(std::string& out, wchar_t ch) {
 }
 
 // What word movement and word selection group together.
-enum class CharClass { Space, Break, Punct, Word };
+enum class CharClass { Space, Break, Punct, Word, Ideograph };
 
 CharClass ClassOf(wchar_t ch) {
     if (ch == L'\n') {
@@ -65,6 +65,11 @@ CharClass ClassOf(wchar_t ch) {
     if ((ch >= 0x3001 && ch <= 0x303F) || (ch >= 0xFF01 && ch <= 0xFF0F) || (ch >= 0xFF1A && ch <= 0xFF20) ||
         (ch >= 0x2000 && ch <= 0x206F)) {
         return CharClass::Punct;
+    }
+    // Chinese, Japanese and Korean script: a run of it is a word apart from Latin letters beside it.
+    if ((ch >= 0x2E80 && ch <= 0x2FFF) || (ch >= 0x3040 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) ||
+        (ch >= 0xF900 && ch <= 0xFAFF) || ch >= 0x20000) {
+        return CharClass::Ideograph;
     }
     return CharClass::Word;
 }

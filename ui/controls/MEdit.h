@@ -45,8 +45,6 @@ public:
           int enabled = 1);
     ~MEdit() override;
 
-    const wchar_t* GetClassNameW() const override { return L"MEdit"; }
-
     // The editor.
     void ShowEdit();
     void HideEdit();
