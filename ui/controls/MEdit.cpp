@@ -2,6 +2,7 @@
 
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/EditField.h"
+#include "ui/framework/Clock.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/Image.h"
 #include "ui/framework/MRender.h"
@@ -13,6 +14,9 @@
 namespace vellum {
 
 namespace {
+
+// A press is routed within this time of the window seeing it over the control.
+constexpr std::uint64_t kPressWindowMs = 100;
 
 // The line height of a style, in pixels.
 int LineHeight(const TextStyle& style) {
@@ -444,7 +448,16 @@ int MEdit::OnControlMouseMove(unsigned, CPoint pt) {
     return inside ? 1 : 0;
 }
 
+int MEdit::OnCheckMouseResponse(unsigned keys, CPoint pt) {
+    pressComing_ = (keys & MK_LBUTTON) != 0 && GetRect().PtInRect(pt);
+    if (pressComing_) {
+        pressSeenAt_ = Clock::Get().NowMs();
+    }
+    return 1;
+}
+
 int MEdit::OnControlLButtonDown(unsigned, CPoint pt) {
+    pressComing_ = false;
     if (!IsEnabled() || !GetRect().PtInRect(pt)) {
         return 0;
     }
@@ -495,7 +508,10 @@ int MEdit::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
 int MEdit::SetControlFocus(int focus) {
     if (focus) {
         focused_ = 1;
-        if (!IsEditing()) {
+        // A press that brings the focus opens the editor itself (or, on the button part, does not).
+        const bool pressComing =
+            pressComing_.exchange(false) && Clock::Get().NowMs() - pressSeenAt_ <= kPressWindowMs;
+        if (!IsEditing() && !pressComing) {
             ShowEdit();
         }
         return MControlFont::SetControlFocus(focus);

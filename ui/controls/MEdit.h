@@ -90,6 +90,7 @@ public:
     // MControlFont
     void SetControlTitle(const wchar_t* title) override;
     void DrawControl(HDC& hdc, CRect clip) override;
+    int OnCheckMouseResponse(unsigned keys, CPoint pt) override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
     int OnControlLButtonDown(unsigned keys, CPoint pt) override;
     int OnControlLButtonUp(unsigned keys, CPoint pt) override;
@@ -132,6 +133,9 @@ private:
     // The press that opened the editor (or any press inside) waits for its release.
     bool pressed_ = false;
     bool buttonPressed_ = false;
+    // The window is about to route a left press here: the focus it brings leaves opening to the press.
+    std::atomic<bool> pressComing_ = false;
+    std::atomic<std::uint64_t> pressSeenAt_ = 0;
 };
 
 } // namespace vellum
