@@ -157,9 +157,8 @@ void MEdit::OnEditorChanged() {
     if (text == GetControlTitle()) {
         return;
     }
+    // The title's picture lies under the editor: it is drawn again when the editor closes.
     MControlFont::SetControlTitle(text.c_str());
-    // The title's picture is under the editor: it is drawn again when the editor closes.
-    MarkCacheValid(0);
     SendMessageW(kNotifyTextChanged);
 }
 
