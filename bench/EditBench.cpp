@@ -70,8 +70,9 @@ void BM_TypeIntoOpenField(benchmark::State& state) {
         d.TypeAndTakeBack(L'中');
         benchmark::DoNotOptimize(d.buffer);
     }
-    state.counters["per_edit_us"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_edit_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     field->Close();
 }
 BENCHMARK(BM_TypeIntoOpenField)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
@@ -88,8 +89,9 @@ void BM_TypeIntoOpenTextBox(benchmark::State& state) {
         d.TypeAndTakeBack(L'a');
         benchmark::DoNotOptimize(d.buffer);
     }
-    state.counters["per_edit_us"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_edit_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     edit->HideEdit();
 }
 BENCHMARK(BM_TypeIntoOpenTextBox)->Unit(benchmark::kMicrosecond);

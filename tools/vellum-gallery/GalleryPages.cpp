@@ -4,6 +4,7 @@
 #include "tools/vellum-gallery/CombosPage.h"
 #include "tools/vellum-gallery/ControlsPage.h"
 #include "tools/vellum-gallery/DialogsPage.h"
+#include "tools/vellum-gallery/EditorsPage.h"
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/MenusPage.h"
@@ -60,6 +61,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"dialogs", RunDialogs},
         {"tabs", RunTabsPage},
         {"combos", RunCombos},
+        {"editors", RunEditorsPage},
     };
     // clang-format on
     return table;
