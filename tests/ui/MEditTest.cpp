@@ -103,6 +103,13 @@ TEST_F(MEditTest, OpeningTypingAndLeavingNotifyTheOwnerInOrder) {
     EXPECT_EQ(Codes(), (std::vector<unsigned>{kNotifyEditStarted, kNotifyTextChanged, kNotifyTextChanged,
                                               kNotifyEditEnded}));
 
+    // Hiding the box closes its editor.
+    edit->ShowEdit();
+    edit->SetVisible(0);
+    EXPECT_FALSE(edit->IsEditing());
+    edit->SetVisible(1);
+    dialog.notes.clear();
+
     // Closing unchanged still ends with 29; a second close sends nothing.
     dialog.notes.clear();
     edit->ShowEdit();
@@ -229,6 +236,21 @@ TEST_F(MEditTest, SpaceWithTheFocusPressesAndReleases) {
     // 14: the window's note that a key was used.
     EXPECT_EQ(Codes(), (std::vector<unsigned>{kNotifyPress, kNotifyClick, kNotifyKeyHandled}));
     EXPECT_EQ(edit->GetTitle(), L"");
+
+    // A click into the open editor takes the focus there; closed, Space still belongs to the box.
+    ClickAt(kEditRect.CenterPoint());
+    ASSERT_TRUE(edit->IsEditing());
+    ClickAt(kEditRect.CenterPoint());
+    Key(VK_RETURN);
+    ASSERT_FALSE(edit->IsEditing());
+    dialog.notes.clear();
+    Key(VK_SPACE, L' ');
+    EXPECT_EQ(Codes(), (std::vector<unsigned>{kNotifyPress, kNotifyClick, kNotifyKeyHandled}));
+    // Once the focus is elsewhere, Space is not the box's.
+    dialog.GetPaintManager().SetFocusControl(other);
+    dialog.notes.clear();
+    Key(VK_SPACE, L' ');
+    EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(MEditTest, TheButtonPartNotifiesAndClosesTheEditor) {

@@ -1088,6 +1088,20 @@ int EditField::OnControlMouseMove(unsigned, CPoint pt) {
     return 1;
 }
 
+void EditField::SetControlEnabled(int enabled) {
+    MControl::SetControlEnabled(enabled);
+    if (!enabled) {
+        Close();
+    }
+}
+
+void EditField::SetControlVisible(int visible) {
+    MControl::SetControlVisible(visible);
+    if (!visible) {
+        Close();
+    }
+}
+
 void EditField::SetControlRect(CRect rect) {
     MControl::SetControlRect(rect);
     std::lock_guard guard(lock_);

@@ -101,6 +101,9 @@ public:
     int OnControlLButtonDblClk(unsigned keys, CPoint pt) override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
     void SetControlRect(CRect rect) override;
+    // Disabling or hiding an open field closes it.
+    void SetControlEnabled(int enabled) override;
+    void SetControlVisible(int visible) override;
 
 private:
     // After a change by the user: repaint, tell the input method, notify when the text changed.

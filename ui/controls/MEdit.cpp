@@ -58,11 +58,11 @@ MEdit::~MEdit() = default;
 // ---- the editor ----
 
 bool MEdit::IsEditing() const {
-    return editor_ && editor_->IsOpen();
+    return editor_ && Editor()->IsOpen();
 }
 
 EditField* MEdit::GetEditField() const {
-    return IsEditing() ? editor_ : nullptr;
+    return IsEditing() ? Editor() : nullptr;
 }
 
 CRect MEdit::GetTextRect() const {
@@ -139,8 +139,8 @@ void MEdit::ShowEdit() {
         editor_ = CreateControl<EditField>(kEditorId, GetEditRect(), 0);
     }
     ConfigureEditor();
-    editor_->SetText(GetControlTitle());
-    editor_->Open();
+    Editor()->SetText(GetControlTitle());
+    Editor()->Open();
     focused_ = 1;
     SetState(kEditing);
     SendMessageW(kNotifyEditStarted);
@@ -148,12 +148,12 @@ void MEdit::ShowEdit() {
 
 void MEdit::HideEdit() {
     if (IsEditing()) {
-        editor_->Close(); // ends through OnEditorEnded
+        Editor()->Close(); // ends through OnEditorEnded
     }
 }
 
 void MEdit::OnEditorChanged() {
-    const std::wstring text = editor_->GetText();
+    const std::wstring text = Editor()->GetText();
     if (text == GetControlTitle()) {
         return;
     }
@@ -221,8 +221,8 @@ void MEdit::SetControlTitle(const wchar_t* title) {
     MControlFont::SetControlTitle(title);
     if (IsEditing()) {
         const std::wstring text = title ? title : L"";
-        if (editor_->GetText() != text) {
-            editor_->SetText(text);
+        if (Editor()->GetText() != text) {
+            Editor()->SetText(text);
         }
     }
 }
@@ -245,28 +245,28 @@ std::wstring MEdit::GetTipInfo() const {
 void MEdit::EnableCharMessage(int on) {
     charInput_ = on ? 1 : 0;
     if (IsEditing()) {
-        editor_->SetCharInput(on);
+        Editor()->SetCharInput(on);
     }
 }
 
 void MEdit::SetReadOnly(int on) {
     readOnly_ = on ? 1 : 0;
     if (IsEditing()) {
-        editor_->SetReadOnly(on);
+        Editor()->SetReadOnly(on);
     }
 }
 
 void MEdit::SetNumberOnly(int on) {
     numberOnly_ = on ? 1 : 0;
     if (IsEditing()) {
-        editor_->SetNumberOnly(on);
+        Editor()->SetNumberOnly(on);
     }
 }
 
 void MEdit::EnablePassWord(int on) {
     password_ = on ? 1 : 0;
     if (IsEditing()) {
-        editor_->SetPassword(on, passwordChar_);
+        Editor()->SetPassword(on, passwordChar_);
     }
     UpdateControl(1, 0);
 }
@@ -274,7 +274,7 @@ void MEdit::EnablePassWord(int on) {
 void MEdit::SetPassWordChar(wchar_t ch) {
     passwordChar_ = ch ? ch : EditField::kDefaultPasswordChar;
     if (IsEditing()) {
-        editor_->SetPassword(password_, passwordChar_);
+        Editor()->SetPassword(password_, passwordChar_);
     }
     UpdateControl(1, 0);
 }
@@ -282,8 +282,8 @@ void MEdit::SetPassWordChar(wchar_t ch) {
 void MEdit::EnableMultLine(int on) {
     multiLine_ = on ? 1 : 0;
     if (IsEditing()) {
-        editor_->SetMultiLine(on);
-        editor_->SetRect(GetEditRect());
+        Editor()->SetMultiLine(on);
+        Editor()->SetRect(GetEditRect());
     }
     UpdateControl(1, 0);
 }
@@ -291,7 +291,7 @@ void MEdit::EnableMultLine(int on) {
 void MEdit::SetLimitText(int characters) {
     limit_ = characters;
     if (IsEditing()) {
-        editor_->SetLimitText(characters);
+        Editor()->SetLimitText(characters);
     }
 }
 
@@ -308,7 +308,7 @@ void MEdit::SetTextRect(CRect rect) {
         textRect_ = rect;
     }
     if (IsEditing()) {
-        editor_->SetRect(GetEditRect());
+        Editor()->SetRect(GetEditRect());
     }
     UpdateControl(1, 0);
 }
@@ -334,7 +334,7 @@ int MEdit::SetIconImage(const wchar_t* file, int count) {
         buttonSize_ = CSize(button_->Width() / count, button_->Height());
     }
     if (IsEditing()) {
-        editor_->SetRect(GetEditRect());
+        Editor()->SetRect(GetEditRect());
     }
     UpdateControl(1, 0);
     return 1;
@@ -496,7 +496,8 @@ int MEdit::OnControlLButtonUp(unsigned, CPoint pt) {
 }
 
 int MEdit::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
-    if (IsEnabled() && focused_ && !IsEditing() && vk == VK_SPACE && modifiers == kModNone) {
+    // The focus may be on the closed editor, where a click into it put it.
+    if (IsEnabled() && FocusIsHere() && !IsEditing() && vk == VK_SPACE && modifiers == kModNone) {
         SendMessageW(kNotifyPress);
         SendMessageW(kNotifyClick);
         return 1;
@@ -542,7 +543,7 @@ void MEdit::SetControlVisible(int visible) {
 void MEdit::SetControlRect(CRect rect) {
     MControlFont::SetControlRect(rect);
     if (editor_) {
-        editor_->SetRect(GetEditRect());
+        Editor()->SetRect(GetEditRect());
     }
 }
 

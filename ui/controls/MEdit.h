@@ -112,7 +112,9 @@ private:
     void RenderState(cairo_t* cache, const CRect& slot, int state);
     bool FocusIsHere() const;
 
-    EditField* editor_ = nullptr; // a child, owned by the control list
+    EditField* Editor() const { return editor_.load(); }
+
+    std::atomic<EditField*> editor_ = nullptr; // a child, owned by the control list
     std::atomic<int> state_ = kNormal;
     std::atomic<int> buttonState_ = kButtonNormal;
     std::atomic<int> limit_ = kDefaultLimit;
