@@ -710,9 +710,9 @@ void EditField::Open() {
     if (manager && manager->GetTextInput() != this) {
         manager->SetTextInput(this);
         // The window layer was told the field's left edge; the caret may stand elsewhere.
-        std::lock_guard guard(lock_);
         const CRect r = GetRect();
         const CPoint offset = ScrollOffsetAbove(this);
+        std::lock_guard guard(lock_);
         state_->spot = CRect(r.left - offset.x, r.top - offset.y, r.left - offset.x + 1, r.bottom - offset.y);
     }
     if (manager && opened) {
@@ -845,6 +845,7 @@ void EditField::TellCaretSpot() {
     if (!hwnd || !system || manager->GetTextInput() != this) {
         return;
     }
+    const CPoint offset = ScrollOffsetAbove(this);
     CRect spot;
     {
         std::lock_guard guard(lock_);
@@ -853,7 +854,6 @@ void EditField::TellCaretSpot() {
         spot = s.multiLine ? c : CRect(c.left, s.rect.top, c.right, s.rect.bottom);
         spot.left = std::clamp(spot.left, s.rect.left, std::max(s.rect.left, s.rect.right - 1));
         spot.right = spot.left + 1;
-        const CPoint offset = ScrollOffsetAbove(this);
         spot.OffsetRect(-offset.x, -offset.y);
         if (spot == s.spot) {
             return;
