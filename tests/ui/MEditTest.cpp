@@ -118,6 +118,24 @@ TEST_F(MEditTest, OpeningTypingAndLeavingNotifyTheOwnerInOrder) {
     EXPECT_EQ(Codes(), (std::vector<unsigned>{kNotifyEditStarted, kNotifyEditEnded}));
 }
 
+TEST_F(MEditTest, InsideAPanelAClickOpensItTheSameWay) {
+    auto* panel = dialog.CreateControl<MPanel>(20, CRect(0, 100, 400, 200));
+    auto* inner = panel->CreateControl<MEdit>(21, CRect(20, 110, 220, 146), L"");
+    std::vector<unsigned> codes;
+    ClickAt(CPoint(120, 128));
+    ASSERT_TRUE(inner->IsEditing());
+    Type(L"中文");
+    Key(VK_RETURN);
+    for (const Notification& n : dialog.notes) {
+        if (n.id == 21) {
+            codes.push_back(n.code);
+        }
+    }
+    EXPECT_EQ(codes, (std::vector<unsigned>{kNotifyEditStarted, kNotifyPress, kNotifyClick,
+                                            kNotifyTextChanged, kNotifyTextChanged, kNotifyEditEnded}));
+    EXPECT_EQ(inner->GetTitle(), L"中文");
+}
+
 TEST_F(MEditTest, TheEditorStandsOverTheTextRectWithTheControlsSettings) {
     edit->SetLimitText(4);
     edit->SetNumberOnly(1);
