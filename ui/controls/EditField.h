@@ -14,8 +14,13 @@
 //
 // Keys: arrows, Home/End (Ctrl: whole text), Shift extends the selection, Ctrl+Left/Right by words,
 // Backspace/Delete (Ctrl: a word), Ctrl+A, Ctrl+C/X/V and Shift+Delete/Ctrl+Insert/Shift+Insert
-// through TextClipboard(), Enter ends (multi-line: new line), Esc ends and restores. Mouse: a press
-// places the caret, Shift+press and dragging select, a double click selects a word.
+// through TextClipboard(), Enter ends (multi-line: a new line, Ctrl+Enter ends), Esc ends and restores.
+// Mouse: a press places the caret, Shift+press and dragging select, a double click selects a word.
+//
+// The field draws its caret itself, in the text colour and clipped to the field, and blinks it on a
+// control timer that runs only while the field is open. Each caret move is told to the window layer
+// (WindowSystem::SetTextInputSpot) so that an input method shows its candidates beside it. One-line
+// text scrolls sideways and multi-line text up and down to keep the caret in view.
 //
 // Positions and lengths count characters (code points), never bytes.
 
