@@ -7,6 +7,7 @@
 
 #include "base/clipboard/X11Clipboard.h"
 #include "ui/controls/EditField.h"
+#include "ui/controls/MEdit.h"
 #include "ui/framework/TextClipboard.h"
 #include "ui/framework/X11InputMethod.h"
 
@@ -174,20 +175,84 @@ TEST_P(TextInputX11, TypedKeysAndCharactersBeyondTheKeyboardReachTheOpenField) {
             const wchar_t* text;
         } typed[] = {{0x1004E2D, L"中"}, {XK_eacute, L"é"}};
         const CRect shown(100 + 20, 100 + 30, 100 + 300, 100 + 90);
+        // Dark pixels of the field away from its blinking caret: the drawn text.
+        auto ink = [&] {
+            const CRect caret = field->GetCaretRect();
+            const std::vector<std::uint32_t> pixels = ScreenArea(probe, shown);
+            int n = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const int x = 20 + static_cast<int>(i % static_cast<std::size_t>(shown.Width()));
+                const bool dark = ((pixels[i] >> 16) & 0xFF) < 0x80 && ((pixels[i] >> 8) & 0xFF) < 0x80 &&
+                                  (pixels[i] & 0xFF) < 0x80;
+                n += dark && (x < caret.left - 1 || x > caret.right) ? 1 : 0;
+            }
+            return n;
+        };
         for (const auto& c : typed) {
             SCOPED_TRACE(kw::ToUtf8(c.text));
             field->SetText(L"");
-            const std::vector<std::uint32_t> empty = ScreenArea(probe, shown);
-            ASSERT_TRUE(PumpUntil([&] { return ScreenArea(probe, shown) == empty; }));
+            ASSERT_TRUE(PumpUntil([&] { return ink() == 0; }));
             SpareKey key(probe, c.keysym);
             ASSERT_NE(key.Code(), 0) << "no free key code";
             Tap(probe, key.Code());
             ASSERT_TRUE(PumpUntil([&] { return field->GetText() == c.text; }))
                 << kw::ToUtf8(field->GetText());
-            EXPECT_TRUE(PumpUntil([&] { return ScreenArea(probe, shown) != empty; }))
-                << "the field did not show it";
+            EXPECT_TRUE(PumpUntil([&] { return ink() > 0; })) << "the field did not show it";
         }
         field->Close();
+    }
+    XCloseDisplay(probe);
+}
+
+TEST_P(TextInputX11, KeysTypedIntoATextBoxBecomeItsTitleAndShowWhenItCloses) {
+    Display* probe = XOpenDisplay(server->Display());
+    ASSERT_NE(probe, nullptr);
+    {
+        RecordingDialog dialog;
+        const HWND hwnd = dialog.Open(100, 100, 320, 120);
+        ASSERT_NE(hwnd, 0u);
+        auto* edit = dialog.CreateControl<MEdit>(7, CRect(20, 30, 300, 80), L"");
+        edit->SetFont(L"Sans", 28, 0);
+        const CRect shown(100 + 20, 100 + 30, 100 + 300, 100 + 80);
+        ASSERT_TRUE(PumpUntil([&] { return !ScreenArea(probe, shown).empty(); }));
+        XSetInputFocus(probe, x11->NativeWindow(hwnd), RevertToParent, CurrentTime);
+        XSync(probe, False);
+        edit->ShowEdit();
+        ASSERT_TRUE(edit->IsEditing());
+
+        TypeAscii(probe, "Ab1");
+        ASSERT_TRUE(PumpUntil([&] { return edit->GetControlTitle() == L"Ab1"; }))
+            << kw::ToUtf8(edit->GetControlTitle());
+        SpareKey key(probe, 0x1004E2D);
+        ASSERT_NE(key.Code(), 0) << "no free key code";
+        Tap(probe, key.Code());
+        ASSERT_TRUE(PumpUntil([&] { return edit->GetControlTitle() == L"Ab1中"; }))
+            << kw::ToUtf8(edit->GetControlTitle());
+
+        // Closed, the box draws its title: the same picture as a box given that title directly.
+        Tap(probe, XKeysymToKeycode(probe, XK_Return));
+        ASSERT_TRUE(PumpUntil([&] { return !edit->IsEditing(); }));
+        EXPECT_EQ(edit->GetTitle(), L"Ab1中");
+        // The picture once nothing has changed for a while.
+        auto steady = [&] {
+            std::vector<std::uint32_t> last = ScreenArea(probe, shown);
+            auto since = std::chrono::steady_clock::now();
+            PumpUntil([&] {
+                std::vector<std::uint32_t> now = ScreenArea(probe, shown);
+                if (now != last) {
+                    last = std::move(now);
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since > 200ms;
+            });
+            return last;
+        };
+        const std::vector<std::uint32_t> typedPicture = steady();
+        edit->SetTitle(L"Ab1");
+        const std::vector<std::uint32_t> without = steady();
+        EXPECT_NE(without, typedPicture) << "中 was not drawn";
+        edit->SetTitle(L"Ab1中");
+        EXPECT_EQ(steady(), typedPicture);
     }
     XCloseDisplay(probe);
 }

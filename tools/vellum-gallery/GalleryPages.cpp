@@ -4,10 +4,11 @@
 #include "tools/vellum-gallery/CombosPage.h"
 #include "tools/vellum-gallery/ControlsPage.h"
 #include "tools/vellum-gallery/DialogsPage.h"
+#include "tools/vellum-gallery/EditorsPage.h"
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
-#include "tools/vellum-gallery/ListsPage.h"
 #include "tools/vellum-gallery/IndicatorsPage.h"
+#include "tools/vellum-gallery/ListsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
 #include "tools/vellum-gallery/RecordListPage.h"
 #include "tools/vellum-gallery/TabsPage.h"
@@ -66,6 +67,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"lists", RunListsPage},
         {"recordlist", RunRecordListPage},
         {"indicators", RunIndicatorsPage},
+        {"editors", RunEditorsPage},
     };
     // clang-format on
     return table;

@@ -22,8 +22,9 @@
 #include "ui/controls/DownloadButton.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MComboBox.h"
-#include "ui/controls/MListBox.h"
+#include "ui/controls/MEdit.h"
 #include "ui/controls/MLevelCtrl.h"
+#include "ui/controls/MListBox.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
@@ -108,7 +109,7 @@ const Entry kEntries[] = {
     {L"CIconButton", kBoth, MakeTitled<CIconButton>},
     {L"CTimerButton", kBoth, MakeTitled<CTimerButton>},
     {L"CHelpButton", kBoth, MakeTitled<CHelpButton>},
-    {L"MEdit", kBoth, nullptr},
+    {L"MEdit", kBoth, MakeTitled<MEdit>},
     {L"MRichEdit", kBoth, nullptr},
     {L"MEditEx", kBoth, nullptr},
     {L"CColorButton", kBoth, MakeShown<CColorButton>},

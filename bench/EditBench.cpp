@@ -1,0 +1,99 @@
+// Typing into an open edit field: one character typed (and one taken back with Backspace) in a
+// 200-character field, each followed by the repaint of the field the window would make, composed
+// off-screen as the window's paint does. Also the same through an open MEdit, whose title follows.
+
+#include "ui/controls/EditField.h"
+#include "ui/controls/MEdit.h"
+#include "ui/framework/MDialog.h"
+#include "ui/framework/MRender.h"
+#include "ui/framework/OffscreenWindowSystem.h"
+#include "ui/framework/WindowApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace vellum;
+
+void UseOffscreen() {
+    static bool installed = [] {
+        WindowSystem::Install(std::make_unique<OffscreenWindowSystem>());
+        return true;
+    }();
+    (void)installed;
+}
+
+// 200 characters of mixed Latin and Chinese text.
+std::wstring LongText() {
+    std::wstring text;
+    while (text.size() < 200) {
+        text += L"Keyboard 键盘 lighting 灯光 ";
+    }
+    text.resize(200);
+    return text;
+}
+
+struct EditDialog {
+    MDialog dialog;
+    CairoSurface buffer;
+    CRect area;
+
+    EditDialog() {
+        UseOffscreen();
+        dialog.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 640, 120));
+        buffer = MRender::CreateARGB32Bitmap(640, 120, nullptr);
+    }
+    PaintManager& Paint() { return dialog.GetPaintManager(); }
+    // A typed character and a Backspace, each repainted.
+    void TypeAndTakeBack(wchar_t ch) {
+        Paint().OnWindowMessage(WM_CHAR, ch, 0);
+        Paint().Compose(buffer.get(), area);
+        Paint().OnWindowMessage(WM_KEYDOWN, VK_BACK, 0);
+        Paint().Compose(buffer.get(), area);
+    }
+};
+
+void BM_TypeIntoOpenField(benchmark::State& state) {
+    EditDialog d;
+    auto* field = d.dialog.CreateControl<EditField>(5, CRect(20, 40, 420, 68));
+    field->SetColors(ARGB(0xFFFFFFFF), ARGB(0xFF061835));
+    field->SetLimitText(0);
+    field->SetText(LongText());
+    field->Open();
+    // Typing in the middle of the text or at its end.
+    field->SetSel(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
+    d.area = field->GetRect();
+    d.Paint().Compose(d.buffer.get(), CRect(0, 0, 640, 120));
+    for (auto _ : state) {
+        d.TypeAndTakeBack(L'中');
+        benchmark::DoNotOptimize(d.buffer);
+    }
+    state.counters["per_edit_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    field->Close();
+}
+BENCHMARK(BM_TypeIntoOpenField)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_TypeIntoOpenTextBox(benchmark::State& state) {
+    EditDialog d;
+    auto* edit = d.dialog.CreateControl<MEdit>(7, CRect(20, 30, 420, 66), L"Name");
+    edit->SetLimitText(0);
+    edit->SetTitle(LongText().c_str());
+    edit->ShowEdit();
+    d.area = edit->GetRect();
+    d.Paint().Compose(d.buffer.get(), CRect(0, 0, 640, 120));
+    for (auto _ : state) {
+        d.TypeAndTakeBack(L'a');
+        benchmark::DoNotOptimize(d.buffer);
+    }
+    state.counters["per_edit_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    edit->HideEdit();
+}
+BENCHMARK(BM_TypeIntoOpenTextBox)->Unit(benchmark::kMicrosecond);
+
+} // namespace
