@@ -101,6 +101,18 @@ def push_button(c, w, h, state):
     in_state(c, state, paint)
 
 
+def download_button(c, w, h, state):
+    """A push button whose hover slice also fills the part done while a download runs, so it is the
+    accent over the surface rather than a lighter surface."""
+    def paint(s):
+        if s == HOVER:
+            box(c, 0, 0, w, h, RADIUS["control"], blend("raised", "accent", 0.45), rgba("accent"))
+        else:
+            push_button(c, w, h, s)
+
+    in_state(c, state, paint)
+
+
 def edit_box(c, w, h, state):
     def paint(s):
         box(c, 0, 0, w, h, RADIUS["control"], surface_for(NORMAL if s != HOVER else HOVER, "surface"),
@@ -438,6 +450,7 @@ DRAW = {
     "icon/icon_charge.png": charge_mark,
     "icon/mode_usb.png": icon(g.usb, "text_secondary"),
     "btn_apply.png": push_button,
+    "btn_download.png": download_button,
     "btn_checkbox.png": lambda c, w, h, s: check_mark(c, w, h, s, radio=False),
     "btn_radiobox.png": lambda c, w, h, s: check_mark(c, w, h, s, radio=True),
     "btn_direction_left.png": direction_button(g.arrow_left),

@@ -6,6 +6,7 @@
 #include "tools/vellum-gallery/DialogsPage.h"
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
+#include "tools/vellum-gallery/IndicatorsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
 #include "tools/vellum-gallery/TabsPage.h"
 
@@ -60,6 +61,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"dialogs", RunDialogs},
         {"tabs", RunTabsPage},
         {"combos", RunCombos},
+        {"indicators", RunIndicatorsPage},
     };
     // clang-format on
     return table;

@@ -1,8 +1,10 @@
 #include "ui/framework/ControlFactory.h"
 
+#include "ui/controls/BatteryCtrl.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/CComboBoxList.h"
+#include "ui/controls/CDeviceCtrl.h"
 #include "ui/controls/CGifPicture.h"
 #include "ui/controls/CHelpButton.h"
 #include "ui/controls/CIconButton.h"
@@ -15,8 +17,10 @@
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
 #include "ui/controls/DPIControl.h"
+#include "ui/controls/DownloadButton.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MComboBox.h"
+#include "ui/controls/MLevelCtrl.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
@@ -24,6 +28,7 @@
 #include "ui/controls/MTabCtrl.h"
 #include "ui/controls/MTabLayout.h"
 #include "ui/controls/MText.h"
+#include "ui/controls/UpgradeButton.h"
 #include "ui/framework/CArea.h"
 
 #include <cwchar>
@@ -64,6 +69,20 @@ std::unique_ptr<MControl> MakeTitled(MObject* parent, unsigned id, CRect rect, c
     return std::make_unique<T>(parent, id, rect, text, a, b);
 }
 
+// Visibility; always enabled.
+template <class T>
+std::unique_ptr<MControl> MakeShownEnabled(MObject* parent, unsigned id, CRect rect, const wchar_t*, int a,
+                                           int) {
+    return std::make_unique<T>(parent, id, rect, a, 1);
+}
+
+// The title and visibility; always enabled.
+template <class T>
+std::unique_ptr<MControl> MakeTitledEnabled(MObject* parent, unsigned id, CRect rect, const wchar_t* text,
+                                            int a, int) {
+    return std::make_unique<T>(parent, id, rect, text, a, 1);
+}
+
 // Every name the factories know, with where it may be created. Controls of the standard family,
 // the pickers, lists and indicators register their constructors here as they join the library.
 const Entry kEntries[] = {
@@ -76,7 +95,7 @@ const Entry kEntries[] = {
     {L"CGifPicture", kBoth, MakeShown<CGifPicture>},
     {L"MProgress", kBoth, MakeShown<MProgress>},
     {L"MSlider", kBoth, MakeShown<MSlider>},
-    {L"MLevelCtrl", kBoth, nullptr},
+    {L"MLevelCtrl", kBoth, MakeShown<MLevelCtrl>},
     {L"DPIControl", kBoth, MakeShown<DPIControl>},
     {L"MButton", kBoth, MakeTitled<MButton>},
     {L"CImageButton", kBoth, MakeTitled<CImageButton>},
@@ -108,12 +127,12 @@ const Entry kEntries[] = {
     {L"DListBox", kPanel, nullptr},
     {L"CRecordList", kPanel, nullptr},
     {L"CirclePalette", kBoth, nullptr},
-    {L"CDeviceCtrl", kBoth, nullptr},
+    {L"CDeviceCtrl", kBoth, MakeShownEnabled<CDeviceCtrl>},
     {L"MenuItem", kBoth, nullptr},
-    {L"UpgradeButton", kPanel, nullptr},
-    {L"DownloadButton", kPanel, nullptr},
+    {L"UpgradeButton", kPanel, MakeTitledEnabled<UpgradeButton>},
+    {L"DownloadButton", kPanel, MakeTitledEnabled<DownloadButton>},
     {L"CComboBoxList", kWindow, CComboBoxList::Make},
-    {L"BatteryCtrl", kWindow, nullptr},
+    {L"BatteryCtrl", kWindow, MakeShownEnabled<BatteryCtrl>},
 };
 
 const Entry* Find(const wchar_t* className, unsigned where) {

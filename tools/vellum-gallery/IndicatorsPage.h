@@ -1,0 +1,48 @@
+#pragma once
+
+// The gallery's "indicators" page: the keyboard list with a connected, a current and a known but
+// unplugged keyboard; batteries at several levels and charging; a level bar; the update button with its
+// badge and download buttons, one of them mid-download. Labelled in the user's language (LANG).
+// Pressing a keyboard makes it current, the update button clears its badge and a download button runs
+// a short pretend download.
+
+#include "tools/vellum-gallery/GalleryPages.h"
+#include "ui/framework/MDialog.h"
+
+#include <functional>
+
+namespace kw::gallery {
+
+class IndicatorsPage : public vellum::MDialog {
+public:
+    static constexpr unsigned kCloseId = 900;
+    static constexpr unsigned kDevicesId = 56;
+    static constexpr unsigned kCurrentId = 57;
+    static constexpr unsigned kLevelId = 60;
+    static constexpr unsigned kUpgradeId = 244;
+    static constexpr unsigned kDownloadId = 245;
+    static constexpr unsigned kIdleDownloadId = 246;
+    static constexpr unsigned kDownloadTimer = 1;
+    static constexpr unsigned kDownloadStepMs = 80;
+
+    // Called once, right after the first frame was presented.
+    std::function<void()> onFirstFrame;
+
+    void InitUI(vellum::CRect client) override;
+    long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+    int OnTimer(unsigned id) override;
+    vellum::LRESULT OnWindowMessage(vellum::UINT msg, vellum::WPARAM wParam, vellum::LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    // Shows which keyboard is current under the list.
+    void ShowCurrent();
+
+    bool framed_ = false;
+    // The download button that runs, 0 for none.
+    unsigned downloading_ = 0;
+};
+
+int RunIndicatorsPage(const GalleryRun& run);
+
+} // namespace kw::gallery
