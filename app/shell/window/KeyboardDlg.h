@@ -70,6 +70,9 @@ public:
     // The close button's tooltip tells what closing does.
     void SetCloseHides(bool hides);
 
+    // The program hears of the next frame shown (MainWindowActions::ConnectionPresented) again.
+    void PresentAgain();
+
     // Any thread: the lighting tab is shown in a visible window.
     bool LightingPageShown() const { return lightingShown_.load(); }
 
@@ -127,6 +130,7 @@ private:
     vellum::MButton* websiteButton_ = nullptr;
 
     ConnectionView connection_;
+    std::array<bool, mainwindow::kTabCount> tabOffered_{true, true, true, true, true};
     bool connectionShown_ = false;
     bool presentPending_ = false;
     bool closeHides_ = true;

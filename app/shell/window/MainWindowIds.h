@@ -39,6 +39,7 @@ inline constexpr int kTextClose = 1;
 inline constexpr int kTextMinimise = 2;
 inline constexpr int kTextWebsite = 3;
 inline constexpr int kTextHome = 50;
+inline constexpr int kTextKeysTab = 54;
 inline constexpr int kTextConnected = 60;
 inline constexpr int kTextNotConnected = 61;
 inline constexpr int kTextCloseHides = 171;
