@@ -6,8 +6,10 @@
 #include "tools/vellum-gallery/DialogsPage.h"
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
+#include "tools/vellum-gallery/ListsPage.h"
 #include "tools/vellum-gallery/IndicatorsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
+#include "tools/vellum-gallery/RecordListPage.h"
 #include "tools/vellum-gallery/TabsPage.h"
 
 namespace kw::gallery {
@@ -61,6 +63,8 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"dialogs", RunDialogs},
         {"tabs", RunTabsPage},
         {"combos", RunCombos},
+        {"lists", RunListsPage},
+        {"recordlist", RunRecordListPage},
         {"indicators", RunIndicatorsPage},
     };
     // clang-format on

@@ -11,15 +11,18 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CPhotoFrame.h"
 #include "ui/controls/CRadioButton.h"
+#include "ui/controls/CRecordList.h"
 #include "ui/controls/CSliderPicture.h"
 #include "ui/controls/CSwitchButton.h"
 #include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
+#include "ui/controls/DListBox.h"
 #include "ui/controls/DPIControl.h"
 #include "ui/controls/DownloadButton.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MComboBox.h"
+#include "ui/controls/MListBox.h"
 #include "ui/controls/MLevelCtrl.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
@@ -118,14 +121,20 @@ const Entry kEntries[] = {
      [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
          return std::make_unique<MTabLayout>(p, id, r, a);
      }},
-    {L"MListBox", kBoth, nullptr},
+    {L"MListBox", kBoth, MakeShown<MListBox>},
     {L"MPalette", kBoth, nullptr},
     {L"CColorPalette", kBoth, nullptr},
     {L"CColorSelect", kBoth, nullptr},
     {L"KeyboardCtrl", kBoth, nullptr},
     {L"KeyFuncControl", kPanel, nullptr},
-    {L"DListBox", kPanel, nullptr},
-    {L"CRecordList", kPanel, nullptr},
+    {L"DListBox", kPanel,
+     [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
+         return std::make_unique<DListBox>(p, id, r, a);
+     }},
+    {L"CRecordList", kPanel,
+     [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
+         return std::make_unique<CRecordList>(p, id, r, a);
+     }},
     {L"CirclePalette", kBoth, nullptr},
     {L"CDeviceCtrl", kBoth, MakeShownEnabled<CDeviceCtrl>},
     {L"MenuItem", kBoth, nullptr},
