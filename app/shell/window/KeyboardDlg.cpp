@@ -183,7 +183,7 @@ void KeyboardDlg::BuildCaption(CRect client) {
     if (connectionIcon_) {
         connectionIcon_->SetImage(L"icon/mode_usb.png", 1);
     }
-    ReloadTexts();
+    ReloadFrameTexts();
 }
 
 void KeyboardDlg::BuildNavigation(CRect client) {
@@ -433,6 +433,15 @@ void KeyboardDlg::SetCloseHides(bool hides) {
 }
 
 void KeyboardDlg::ReloadTexts() {
+    ReloadFrameTexts();
+    for (const PageEntry& entry : pages_) {
+        if (entry.page) {
+            entry.page->ReloadTexts();
+        }
+    }
+}
+
+void KeyboardDlg::ReloadFrameTexts() {
     SetCloseHides(closeHides_);
     if (minimiseButton_) {
         minimiseButton_->SetTooltip(LoadText(kTextMinimise).c_str());
@@ -449,11 +458,6 @@ void KeyboardDlg::ReloadTexts() {
     if (status_ && connectionShown_) {
         const bool connected = connection_.state == ConnectionState::Connected;
         status_->SetTitle(LoadText(connected ? kTextConnected : kTextNotConnected).c_str());
-    }
-    for (const PageEntry& entry : pages_) {
-        if (entry.page) {
-            entry.page->ReloadTexts();
-        }
     }
 }
 

@@ -102,6 +102,7 @@ private:
     void BuildCaption(vellum::CRect client);
     void BuildNavigation(vellum::CRect client);
     void BuildHome(vellum::MControl& area);
+    void ReloadFrameTexts();
     void SwitchTab(int index);
     void SetPageHeader(int tab);
     void UpdateLightingShown();
