@@ -1,5 +1,6 @@
 // Keywright: configuration tool for RGB mechanical keyboards.
 
+#include "app/shell/ProgramRoot.h"
 #include "app/shell/StartUp.h"
 #include "base/TextConvert.h"
 
@@ -10,11 +11,16 @@
 namespace {
 
 void PrintHelp() {
-    std::printf("Usage: keywright [OPTION]\n"
+    std::printf("Usage: keywright [OPTION]...\n"
                 "Configure keys, macros and lighting of an RGB mechanical keyboard.\n\n"
-                "  --simulate   use the simulated keyboard instead of the attached one\n"
-                "  --help       show this help and exit\n"
-                "  --version    show the version and exit\n\n"
+                "  --simulate[=MODEL[:MODE]]  use the simulated keyboard instead of the attached one:\n"
+                "                             MODEL is a model name or device type, MODE 0 (cable),\n"
+                "                             1 or 2 (wireless)\n"
+                "  --trace                    print every report sent to and read from the keyboard\n"
+                "  --tab NAME                 show home, keys, macros, lighting or settings once connected\n"
+                "  --screenshot FILE          write the window to FILE (PNG) once connected, then exit\n"
+                "  --help                     show this help and exit\n"
+                "  --version                  show the version and exit\n\n"
                 "Product files are read from the program's folder, from ../share/keywright beside it,\n"
                 "or from $KEYWRIGHT_PRODUCT_DIR.\n");
 }
@@ -23,25 +29,59 @@ std::string Utf8(const std::wstring& text) {
     return kw::ToUtf8(text);
 }
 
+// --tab NAME: the tab item, or -1 for an unknown name.
+int TabIndex(const char* name) {
+    const char* const names[] = {"home", "keys", "macros", "lighting", "settings"};
+    for (int i = 0; i < 5; ++i) {
+        if (std::strcmp(name, names[i]) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    bool simulate = false;
+    kw::ProgramOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             PrintHelp();
             return 0;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (std::strcmp(arg, "--version") == 0) {
             std::printf("keywright %s\n", KEYWRIGHT_VERSION);
             return 0;
         }
-        if (std::strcmp(argv[i], "--simulate") == 0) {
-            simulate = true;
-            continue;
+        if (std::strcmp(arg, "--simulate") == 0) {
+            options.simulate = true;
+        } else if (std::strncmp(arg, "--simulate=", 11) == 0) {
+            options.simulate = true;
+            options.simulateTarget = arg + 11;
+        } else if (std::strcmp(arg, "--trace") == 0) {
+            options.trace = true;
+        } else if (std::strcmp(arg, "--tab") == 0 || std::strcmp(arg, "--screenshot") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "keywright: %s needs a value (see --help)\n", arg);
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (std::strcmp(arg, "--tab") == 0) {
+                options.tab = TabIndex(value);
+                if (options.tab < 0) {
+                    std::fprintf(stderr,
+                                 "keywright: unknown tab '%s' (home, keys, macros, lighting, settings)\n",
+                                 value);
+                    return 2;
+                }
+            } else {
+                options.screenshot = value;
+            }
+        } else {
+            std::fprintf(stderr, "keywright: unknown option '%s' (see --help)\n", arg);
+            return 2;
         }
-        std::fprintf(stderr, "keywright: unknown option '%s' (see --help)\n", argv[i]);
-        return 2;
     }
 
     kw::StartUp startUp;
@@ -60,15 +100,6 @@ int main(int argc, char** argv) {
                     state.broughtForward ? "; its window was brought forward" : "");
         return 0;
     }
-
-    std::printf("Product:        %s\n", Utf8(state.deviceName).c_str());
-    std::printf("Product files:  %s\n", state.programFolder.c_str());
-    std::printf("Language:       %d%s\n", state.languageId, state.languageStored ? "" : " (first start)");
-    std::printf("Settings:       %s\n", state.settingsFile.c_str());
-    std::printf("Data folder:    %s%s\n", state.dataFolder.c_str(),
-                state.dataFolderReady ? "" : " (cannot be created)");
-    if (simulate) {
-        std::printf("Keyboard:       simulated\n");
-    }
-    return 0;
+    kw::ProgramRoot program(state, options);
+    return program.Run();
 }

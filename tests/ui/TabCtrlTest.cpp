@@ -289,6 +289,16 @@ TEST_F(Tabs, PagesByClassNameAndTheFactoryNames) {
     tabs->SetSelectItem(index);
     EXPECT_EQ(page->IsVisible(), 1);
 
+    // What a page's controls report reaches the window, under their own ids.
+    auto* button = page->CreateControl<Probe>(64, CRect(110, 20, 150, 60), ARGB(0xFF808080));
+    dialog.notes.clear();
+    EXPECT_EQ(button->SendMessageW(kNotifyClick, 3, 9), 0);
+    ASSERT_EQ(dialog.notes.size(), 1u);
+    EXPECT_EQ(dialog.notes[0].id, 64u);
+    EXPECT_EQ(dialog.notes[0].code, static_cast<unsigned>(kNotifyClick));
+    EXPECT_EQ(dialog.notes[0].wParam, 3u);
+    EXPECT_EQ(dialog.notes[0].lParam, 9);
+
     MControl* fromWindow = dialog.CreateControl(L"MTabCtrl", 62, CRect(0, 0, 80, 80), L"", 1, 0);
     ASSERT_NE(dynamic_cast<MTabCtrl*>(fromWindow), nullptr);
     EXPECT_EQ(fromWindow->IsEnabled(), 0);

@@ -1,21 +1,12 @@
 #include "tools/keywright-cli/LinkSession.h"
 
-#include "app/device/link/SystemClock.h"
-#include "app/device/link/backends/HidapiBackend.h"
-#include "app/device/link/backends/TracingBackend.h"
+#include "app/device/access/SimulateTarget.h"
 #include "base/TextConvert.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kw::cli {
-
-namespace {
-
-// Connection modes: 0 cable, 1 and 2 the two wireless ways.
-constexpr int kFirstMode = 0;
-constexpr int kLastMode = 2;
-
-} // namespace
 
 int LinkSession::Fail(const std::string& message) {
     std::fprintf(stderr, "keywright-cli: %s\n", message.c_str());
@@ -24,47 +15,11 @@ int LinkSession::Fail(const std::string& message) {
 
 std::wstring LinkSession::ModelName() const {
     for (const KeyboardEntry& keyboard : context_.Catalog().Keyboards()) {
-        if (keyboard.device_type == link_->DeviceType()) {
+        if (keyboard.device_type == DeviceType()) {
             return keyboard.name;
         }
     }
     return L"";
-}
-
-// --simulate[=MODEL[:MODE]]: MODEL is a model name or device type, MODE a connection mode value.
-// Without a value: the model loaded at start (device type 201) on its cable.
-int LinkSession::ChooseSimulatedMode(ModeEntry& entry) const {
-    const std::string& target = context_.Options().simulateTarget;
-    std::string model = target;
-    int mode = 0;
-    if (const size_t colon = target.rfind(':'); colon != std::string::npos) {
-        model = target.substr(0, colon);
-        const auto value = ParseOptionNumber(target.substr(colon + 1), kFirstMode, kLastMode);
-        if (!value) {
-            return RangeError("connection mode", kFirstMode, kLastMode);
-        }
-        mode = *value;
-    }
-    // Without a model named here, the simulated keyboard is the model the command works on.
-    int deviceType = context_.Catalog().CurrentDeviceType();
-    if (!model.empty()) {
-        deviceType = -1;
-        for (const KeyboardEntry& keyboard : context_.Catalog().Keyboards()) {
-            if (kw::ToUtf8(keyboard.name) == model || std::to_string(keyboard.device_type) == model) {
-                deviceType = keyboard.device_type;
-                break;
-            }
-        }
-    }
-    for (const ModeEntry& candidate : context_.Catalog().Modes()) {
-        if (candidate.device_type == deviceType && candidate.mode == mode) {
-            entry = candidate;
-            return 0;
-        }
-    }
-    std::fprintf(stderr, "keywright-cli: no model '%s' with mode %d in config.xml\n",
-                 model.empty() ? std::to_string(deviceType).c_str() : model.c_str(), mode);
-    return 2;
 }
 
 int LinkSession::OpenConnected() {
@@ -79,53 +34,48 @@ int LinkSession::Open() {
         return status;
     }
     const CliOptions& options = context_.Options();
-    clock_ = std::make_shared<SystemClock>();
+    DeviceCatalog& catalog = context_.Catalog();
 
-    ModeEntry simulated;
-    std::shared_ptr<HidBackend> backend;
+    KeyboardAccessOptions accessOptions;
     if (options.simulate) {
-        if (const int status = ChooseSimulatedMode(simulated); status != 0) {
-            return status;
+        // Without a model named there, the simulated keyboard is the model the command works on.
+        SimulateChoice choice = ChooseSimulatedMode(options.simulateTarget, catalog.CurrentDeviceType(),
+                                                    catalog.Keyboards(), catalog.Modes());
+        if (!choice.mode) {
+            std::fprintf(stderr, "keywright-cli: %s\n", choice.problem.c_str());
+            return 2;
         }
-        simulator_ = std::make_shared<SimulatedHid>(clock_);
-        backend = simulator_;
-    } else {
-        backend = std::make_shared<HidapiBackend>();
+        accessOptions.simulated = choice.mode;
     }
     if (options.trace) {
-        backend = std::make_shared<TracingBackend>(
-            backend, [](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); });
+        accessOptions.trace = [](const std::string& line) {
+            std::fprintf(stderr, "trace: %s\n", line.c_str());
+        };
     }
-    manager_ = std::make_unique<HidDeviceManager>(backend, clock_);
-    for (const KnownDevice& row : context_.Catalog().KnownDevices()) {
-        manager_->AddKnown(row);
-    }
-    link_ = std::make_unique<DeviceLink>(*manager_, *clock_, *this);
-    link_->SetModes(context_.Catalog().Modes());
+    access_ = std::make_unique<KeyboardAccess>(catalog, accessOptions, *this);
+    DeviceLink& link = access_->Link();
 
     // The model: as chosen with --model or --device-type, else the simulated one, else the one
     // loaded at start unless only another model is attached.
     const bool chosen = !options.model.empty() || options.deviceType != 201;
-    int deviceType = context_.Catalog().CurrentDeviceType();
-    if (!chosen && options.simulate) {
-        deviceType = simulated.device_type;
+    int deviceType = catalog.CurrentDeviceType();
+    if (!chosen && accessOptions.simulated) {
+        deviceType = accessOptions.simulated->device_type;
     }
-    if (simulator_) {
-        simulator_->PlugIn(simulated);
-    }
-    link_->SetDeviceType(deviceType);
-    link_->Rescan();
+    access_->PlugInSimulated();
+    link.SetDeviceType(deviceType);
+    link.Rescan();
     if (!chosen && !options.simulate) {
         std::vector<DeviceRecord> records;
-        manager_->Records(records);
+        access_->Manager().Records(records);
         const bool ownTypePresent = std::any_of(records.begin(), records.end(), [&](const DeviceRecord& r) {
             return r.deviceType == deviceType;
         });
         if (!ownTypePresent && !records.empty()) {
-            link_->SetDeviceType(records.front().deviceType);
+            link.SetDeviceType(records.front().deviceType);
         }
     }
-    link_->UpdateConnection();
+    link.UpdateConnection();
     return 0;
 }
 

@@ -4,11 +4,7 @@
 // simulated keyboard with --simulate; every report traced to stderr with --trace. Opening it loads
 // the product files and runs the rescan and connection update of a device arrival.
 
-#include "app/device/link/DeviceLink.h"
-#include "app/device/link/HidDeviceManager.h"
-#include "app/device/link/LinkClock.h"
-#include "app/device/link/WorkerWindow.h"
-#include "sim/SimulatedHid.h"
+#include "app/device/access/KeyboardAccess.h"
 #include "tools/keywright-cli/CliContext.h"
 
 #include <memory>
@@ -26,14 +22,14 @@ public:
     // Open, and 1 ("no keyboard connected") when no keyboard of a configured mode answers.
     int OpenConnected();
 
-    HidDeviceManager& Manager() { return *manager_; }
-    DeviceLink& Link() { return *link_; }
-    LinkClock& Clock() { return *clock_; }
+    HidDeviceManager& Manager() { return access_->Manager(); }
+    DeviceLink& Link() { return access_->Link(); }
+    LinkClock& Clock() { return access_->Clock(); }
     // The model the commands talk to.
-    int DeviceType() const { return link_->DeviceType(); }
+    int DeviceType() const { return access_->Link().DeviceType(); }
     std::wstring ModelName() const;
     // A keyboard of a configured mode answers.
-    bool Connected() const { return link_->InterfacesFound() && link_->ModeMatched(); }
+    bool Connected() const { return access_->Link().InterfacesFound() && access_->Link().ModeMatched(); }
     ConnectionState State() const { return state_; }
 
     // Prints "keywright-cli: <message>" on stderr and returns 1.
@@ -41,13 +37,9 @@ public:
 
 private:
     void ShowConnection(ConnectionState state, int /*connectionKind*/) override { state_ = state; }
-    int ChooseSimulatedMode(ModeEntry& entry) const;
 
     CliContext& context_;
-    std::shared_ptr<LinkClock> clock_;
-    std::shared_ptr<SimulatedHid> simulator_;
-    std::unique_ptr<HidDeviceManager> manager_;
-    std::unique_ptr<DeviceLink> link_;
+    std::unique_ptr<KeyboardAccess> access_;
     ConnectionState state_ = ConnectionState::NoKeyboard;
 };
 

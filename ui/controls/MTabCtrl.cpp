@@ -603,6 +603,11 @@ void MTabCtrl::RenderCache(cairo_t* cache, HDC hdc, const CRect& r) {
     }
 }
 
+long MTabCtrl::OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+    MObject* parent = GetParantObject();
+    return parent ? parent->OnBaseMessage(id, code, wParam, lParam) : 0;
+}
+
 void MTabCtrl::DrawControl(HDC& hdc, CRect) {
     const CRect r = GetRect();
     if (r.IsRectEmpty()) {

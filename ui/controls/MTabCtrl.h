@@ -87,6 +87,8 @@ public:
     bool PtInTabButton(CPoint pt, const TabItemInfo& item) const;
 
     // MControl
+    // The pages' controls report to the window that holds the tab control, as if the pages were its own.
+    long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
     void DrawControl(HDC& hdc, CRect clip) override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
     int OnControlLButtonDown(unsigned keys, CPoint pt) override;

@@ -1,0 +1,47 @@
+#pragma once
+
+// Where the program's parts are made and wired: the product files, the way to the keyboard, the
+// worker, the main window with its pages and the bridge between them. It answers what the window's
+// frame asks (MainWindowActions) and runs until the window is gone.
+
+#include "app/shell/StartUp.h"
+#include "app/shell/window/MainWindowActions.h"
+
+#include <memory>
+#include <string>
+
+namespace kw {
+
+struct ProgramOptions {
+    bool simulate = false;      // the simulated keyboard instead of the attached ones
+    std::string simulateTarget; // MODEL[:MODE] of the simulated keyboard; empty: the first model, cable
+    bool trace = false;         // every report on stderr
+    int tab = -1;               // the tab item to show once connected (-1: as the connection decides)
+    std::string screenshot;     // write the window to this PNG once connected, then end
+};
+
+class ProgramRoot : public MainWindowActions {
+public:
+    ProgramRoot(const StartUpState& state, ProgramOptions options);
+    ~ProgramRoot() override;
+
+    // Builds everything, shows the window and runs until it closes. The exit code: 0, 1 when the
+    // window cannot be made or the screenshot cannot be written, 2 for a --simulate value naming no
+    // configured model or mode (the message is on stderr).
+    int Run();
+
+private:
+    void CloseRequested() override;
+    void DeviceChosen(int deviceType) override;
+    void OpenAddress(int which) override;
+    void ConnectionPresented() override;
+
+    struct Parts;
+    const StartUpState& state_;
+    ProgramOptions options_;
+    std::unique_ptr<Parts> parts_;
+    int exitCode_ = 0;
+    bool tabShown_ = false;
+};
+
+} // namespace kw

@@ -1,0 +1,29 @@
+#include "app/shell/window/WindowBridge.h"
+
+namespace kw {
+
+void WindowBridge::ResetDeviceStates() {
+    window_.RunOnWindowThread([](KeyboardDlg& window) { window.ResetDeviceStates(); });
+}
+
+void WindowBridge::SetDeviceState(int deviceType, int state) {
+    window_.RunOnWindowThread(
+        [deviceType, state](KeyboardDlg& window) { window.SetDeviceState(deviceType, state); });
+}
+
+void WindowBridge::HidePopups() {
+    window_.RunOnWindowThread([](KeyboardDlg& window) { window.HidePopups(); });
+}
+
+void WindowBridge::ShowConnection(ConnectionState state, int connectionKind) {
+    const ConnectionView connection{state, connectionKind, link_ ? link_->DeviceType() : 0};
+    window_.RunOnWindowThread([connection](KeyboardDlg& window) { window.ShowConnection(connection); });
+}
+
+void WindowBridge::ShowTabItem(int item, bool visible) {
+    // The layout names tab items by their ids; item 5 is the settings tab.
+    const int tab = item == 5 ? mainwindow::kTabSettings : item;
+    window_.RunOnWindowThread([tab, visible](KeyboardDlg& window) { window.ShowTabItem(tab, visible); });
+}
+
+} // namespace kw

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the device worker and the product files report, carried to the main window's thread. The
+// worker and the catalog know only their small interfaces; this adapter turns each call into a task
+// the window runs on its own thread, so neither waits for the user interface.
+
+#include "app/device/link/DeviceLink.h"
+#include "app/device/link/WorkerWindow.h"
+#include "app/device/product/DeviceCatalogView.h"
+#include "app/shell/window/KeyboardDlg.h"
+
+namespace kw {
+
+class WindowBridge : public WorkerWindow, public DeviceCatalogView {
+public:
+    explicit WindowBridge(KeyboardDlg& window) : window_(window) {}
+    // The link whose current model the connection updates name; set before the worker starts.
+    void SetLink(const DeviceLink* link) { link_ = link; }
+
+    // WorkerWindow (worker thread)
+    void ResetDeviceStates() override;
+    void SetDeviceState(int deviceType, int state) override;
+    void HidePopups() override;
+    void ShowConnection(ConnectionState state, int connectionKind) override;
+    bool LightingPageShown() override { return window_.LightingPageShown(); }
+
+    // DeviceCatalogView (the models are listed before the window is made; the rest any time)
+    void AddDevice(const std::wstring& name, int deviceType) override { window_.AddDevice(name, deviceType); }
+    void ShowTabItem(int item, bool visible) override;
+
+private:
+    KeyboardDlg& window_;
+    const DeviceLink* link_ = nullptr;
+};
+
+} // namespace kw
