@@ -1,7 +1,7 @@
 #!/bin/sh
 # keywright-cli and keywright on product files as a new user may have them, under the C locale:
 #   names       a copy of the product whose folder, product, model and layout file are named in
-#               Chinese: the program starts and every command works
+#               Chinese: the program shows its window (on a private Xvfb) and every command works
 #   missing     no config.xml, or no layout file for the model: the file is named on stderr, the exit
 #               code is 1 and no store is made
 # usage: product_files.sh names|missing KEYWRIGHT-CLI KEYWRIGHT PRODUCT-SOURCE-DIR
@@ -51,7 +51,20 @@ names)
     sed -i -e 's/name="Keywright"/name="键盘工具™"/' -e 's/device_info="kw104"/device_info="键盘104"/' \
         -e 's/name="KW-104 Tri-Mode"/name="键盘-104 三模"/' "$product/config.xml"
 
-    expect 0 "^Product: *键盘工具™$" env KEYWRIGHT_PRODUCT_DIR="$product" "$app"
+    # The program on a private X server: it opens its window on the simulated keyboard, writes it
+    # to a picture and ends.
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$work/display")"
+    # fontconfig keeps an allocation until the process ends; findings of our own still fail.
+    printf 'leak:libfontconfig.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp"
+    expect 0 "" env KEYWRIGHT_PRODUCT_DIR="$product" "$app" --simulate --screenshot "$work/window.png"
+    expect 0 "" test -s "$work/window.png"
+    kill "$xvfb"
     expect 0 "^selected: 键盘-104 三模 (device type 201): [1-9][0-9]* keys" "$cli" --product-dir "$product" info
     expect 0 "\"software\":\"键盘工具™\"" "$cli" --product-dir "$product" --json info
     expect 0 "device type 201 (键盘-104 三模): connected" "$cli" --product-dir "$product" --simulate devices
