@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -27,9 +26,6 @@ protected:
         }
         std::filesystem::create_directories(dir / "run");
         std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-        // fontconfig keeps an allocation until the process ends; findings of our own still fail.
-        std::ofstream(dir / "lsan.supp") << "leak:libfontconfig.so\n";
-        lsan = std::make_unique<ScopedEnv>("LSAN_OPTIONS", "suppressions=" + (dir / "lsan.supp").string());
     }
 
     // Runs the program with `arguments`; its exit code (-1 when it did not exit), output in `output`.
@@ -83,7 +79,9 @@ protected:
     ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
     ScopedEnv runtime{"XDG_RUNTIME_DIR", (dir / "run").string()};
     ScopedEnv lang{"LANG", std::string("en_US.UTF-8")};
-    std::unique_ptr<ScopedEnv> lsan;
+    // What the sanitizers are told about the libraries below us; findings of our own still fail.
+    ScopedEnv lsan{"LSAN_OPTIONS", "suppressions=" KW_TEST_DATA_DIR "/lsan.supp"};
+    ScopedEnv tsan{"TSAN_OPTIONS", "halt_on_error=1 suppressions=" KW_TEST_DATA_DIR "/tsan.supp"};
 };
 
 TEST_F(Program, TheSimulatedKeyboardOffersEveryTabAndNoKeyboardOnlyHome) {

@@ -59,9 +59,9 @@ names)
     exec 3>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$work/display")"
-    # fontconfig keeps an allocation until the process ends; findings of our own still fail.
-    printf 'leak:libfontconfig.so\n' >"$work/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$work/lsan.supp"
+    # What the sanitizers are told about the libraries below us; findings of our own still fail.
+    export LSAN_OPTIONS="suppressions=$source/../tests/data/lsan.supp"
+    export TSAN_OPTIONS="halt_on_error=1 suppressions=$source/../tests/data/tsan.supp"
     expect 0 "" env KEYWRIGHT_PRODUCT_DIR="$product" "$app" --simulate --screenshot "$work/window.png"
     expect 0 "" test -s "$work/window.png"
     kill "$xvfb"
