@@ -11,9 +11,6 @@ namespace vellum {
 
 namespace {
 
-// The editor's background, 0x00351806 as a window colour.
-constexpr ARGB kEditBackground(0xFF061835);
-
 bool ValidIndex(int index, std::size_t count) {
     return index >= 0 && static_cast<std::size_t>(index) < count;
 }
@@ -80,12 +77,7 @@ int CRecordList::DeleteItem(int index) {
     if (index < 0 || index >= GetItemCount()) {
         return 0;
     }
-    // Editing the row that goes is dropped; editing another one ends first, as the rows move.
-    if (edited_ == index) {
-        EndEdit(true);
-    } else {
-        HideEdit(1);
-    }
+    editor_.OnRowDeleting(index);
     int count = 0;
     {
         std::lock_guard guard(rowsLock_);
@@ -103,9 +95,7 @@ int CRecordList::DeleteItem(int index) {
 }
 
 int CRecordList::DeleteAllItems() {
-    if (edited_ >= 0) {
-        EndEdit(true);
-    }
+    editor_.End(true);
     {
         std::lock_guard guard(rowsLock_);
         rows_.clear();
@@ -198,76 +188,36 @@ int CRecordList::ShowEdit() {
     if (!editDelay_ || !IsEnabled() || !item) {
         return 0;
     }
-    if (edited_ == row && editor_ && editor_->IsOpen()) {
-        return 1; // already editing it: keep what was typed
-    }
-    if (edited_ >= 0) {
-        HideEdit(1);
-    }
-    EnsureRowVisible(row);
-    if (!editor_) {
-        editor_ = CreateControl<EditField>(kEditorId, DelayRect(row), 0);
-        if (!editor_) {
-            return 0;
-        }
-        editor_->SetNumberOnly(1);
-        editor_->SetLimitText(kDelayLimit);
-        editor_->SetTextAlignment(kAlignCenter);
-    }
-    editor_->SetFont(GetTextStyle());
-    editor_->SetColors(GetTextColor(), kEditBackground);
-    editor_->SetRect(DelayRect(row));
-    editor_->SetText(std::to_wstring(item->delay));
-    edited_ = row;
-    TakeFocus();
-    editor_->Open();
-    editor_->SelectAll();
-    UpdateControl(1, 0);
-    return 1;
+    return editor_.Open(row, std::to_wstring(item->delay), true) ? 1 : 0;
 }
 
 void CRecordList::HideEdit(int force) {
-    const int edited = edited_;
-    if (edited < 0 || (edited == selected_ && !force)) {
-        return;
-    }
-    EndEdit(false);
+    editor_.Hide(force, selected_);
 }
 
-void CRecordList::EndEdit(bool cancel) {
-    const int row = edited_.exchange(-1);
-    if (row < 0 || !editor_) {
-        return;
+void CRecordList::OnRowEditorMade(EditField& field) {
+    field.SetNumberOnly(1);
+    field.SetLimitText(kDelayLimit);
+    field.SetTextAlignment(kAlignCenter);
+}
+
+bool CRecordList::OnRowEditCommit(int row, const std::wstring& text) {
+    const std::optional<int> delay = ParseDelay(text);
+    if (!delay) {
+        return false;
     }
-    bool changed = false;
-    if (!cancel) {
-        // A text that is not a number (only the owner could have put one there) leaves the delay.
-        if (const std::optional<int> delay = ParseDelay(editor_->GetText())) {
-            std::lock_guard guard(rowsLock_);
-            if (ValidIndex(row, rows_.size()) && rows_[static_cast<std::size_t>(row)]->delay != *delay) {
-                rows_[static_cast<std::size_t>(row)]->delay = *delay;
-                changed = true;
-            }
-        }
+    std::lock_guard guard(rowsLock_);
+    if (!ValidIndex(row, rows_.size()) || rows_[static_cast<std::size_t>(row)]->delay == *delay) {
+        return false;
     }
-    editor_->Close(); // its own end notification finds no row being edited any more
-    editor_->SetVisible(0);
-    UpdateControl(1, 0);
-    if (changed) {
-        SendMessageW(kNotifyEditEnded, 0, row);
-    }
+    rows_[static_cast<std::size_t>(row)]->delay = *delay;
+    return true;
 }
 
 long CRecordList::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-    if (editor_ && id == kEditorId) {
-        // Enter, a press elsewhere or the focus moving on keep the typed delay; Esc the old one.
-        if (code == kNotifyEditEnded && edited_ >= 0) {
-            EndEdit(wParam != 0);
-        }
+    // Enter, a press elsewhere or the focus moving on keep the typed delay; Esc the old one.
+    if (editor_.OnListMessage(id, code, wParam)) {
         return 0;
-    }
-    if (code == kNotifyScroll && id == kVerticalBarId) {
-        HideEdit(1);
     }
     return RowScrollPanel::OnMessage(id, code, wParam, lParam);
 }
@@ -332,7 +282,7 @@ void CRecordList::DrawControl(HDC& hdc, CRect) {
         };
         column(kTextLeft, kTextWidth, item.text);
         column(kKindLeft, kKindWidth, item.type == 2 ? keyDownText_ : item.type == 3 ? keyUpText_ : L"");
-        if (i != edited_) {
+        if (i != editor_.GetRow()) {
             column(kDelayLeft, kDelayWidth, std::to_wstring(item.delay));
         }
     }

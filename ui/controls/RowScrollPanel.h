@@ -52,6 +52,9 @@ protected:
     bool ScrollToPixel(int top);
 
 private:
+    // The in-place editor gives the list the focus while its field takes the typing.
+    friend class RowEditor;
+
     void LayoutRowsBar(BarMove move);
 
     std::atomic<int> rowHeight_;
