@@ -18,8 +18,7 @@ bool ValidIndex(int index, std::size_t count) {
 } // namespace
 
 CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
-    : RowScrollPanel(parent, id, rect, visible, kRowHeight), hoverColor_(Manager::GetSelectColor()),
-      selectColor_(Manager::GetSelectColor()) {
+    : RowScrollPanel(parent, id, rect, visible, kRowHeight) {
     SetAlignment(kAlignCenter, kVAlignCenter);
 }
 
@@ -267,7 +266,7 @@ void CRecordList::DrawControl(HDC& hdc, CRect) {
         const int top = r.top + i * height - rows.offset;
         if (i == selected || i == hovered) {
             cairo_save(hdc);
-            SetSourceARGB(hdc, i == selected ? selectColor_.load() : hoverColor_.load());
+            SetSourceARGB(hdc, i == selected ? SelectColor() : HoverColor());
             cairo_set_line_width(hdc, 1.0);
             cairo_rectangle(hdc, r.left + 0.5, top + 0.5, width - 2, height - 1);
             cairo_stroke(hdc);
@@ -287,12 +286,6 @@ void CRecordList::DrawControl(HDC& hdc, CRect) {
         }
     }
     cairo_restore(hdc);
-}
-
-void CRecordList::SetHovered(int row) {
-    if (hovered_.exchange(row) != row) {
-        UpdateControl(1, 0);
-    }
 }
 
 int CRecordList::OnControlMouseMove(unsigned, CPoint pt) {

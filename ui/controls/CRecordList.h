@@ -53,7 +53,6 @@ public:
     int GetItemCount() const;
     // -1..count-1 (-1 clears); 0 outside, else 1.
     int SetCurSel(int index);
-    int GetCurSel() const { return selected_; }
     // Pixels > 0 (no repaint).
     void SetItemHeight(int height);
     // 0 for an index outside the rows, else 1.
@@ -70,9 +69,6 @@ public:
     void SetKindTexts(const std::wstring& keyDown, const std::wstring& keyUp);
     // The kind column's text for an event type.
     std::wstring KindText(int type) const;
-    void SetHoverColor(ARGB color) { hoverColor_ = color; }
-    void SetSelectColor(ARGB color) { selectColor_ = color; }
-    int GetHotItem() const { return hovered_; }
 
     // The delay editor.
     void EnableEditDelay(int on) { editDelay_ = on; }
@@ -99,7 +95,6 @@ public:
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
 private:
-    void SetHovered(int row);
     CRect RowEditRect(int row) const override { return DelayRect(row); }
     // A delay typed for the row: a text that is not a number (only the owner could have put one there)
     // leaves the delay.
@@ -109,11 +104,7 @@ private:
     mutable std::mutex rowsLock_;
     std::vector<std::unique_ptr<RecordItem>> rows_;
     std::atomic<MImageList*> imageList_ = nullptr;
-    std::atomic<int> hovered_ = -1;
-    std::atomic<int> selected_ = -1;
     std::atomic<int> editDelay_ = 1;
-    std::atomic<ARGB> hoverColor_;
-    std::atomic<ARGB> selectColor_;
     ARGB textColor_ = ARGB(0xFFFFFFFF);
     ARGB selectedTextColor_ = ARGB(0xFFFFFFFF);
     std::wstring keyDownText_ = L"Key Down";

@@ -24,8 +24,7 @@ bool ValidIndex(int index, std::size_t count) {
 } // namespace
 
 ListBoxBase::ListBoxBase(MObject* parent, unsigned id, CRect rect, int visible, int rowHeight, int textLeft)
-    : RowScrollPanel(parent, id, rect, visible, rowHeight), hoverColor_(Manager::GetSelectColor()),
-      selectColor_(Manager::GetSelectColor()), textLeft_(textLeft) {
+    : RowScrollPanel(parent, id, rect, visible, rowHeight), textLeft_(textLeft) {
     SetTextColor(ARGB(0xFFFFFFFF));
 }
 
@@ -344,19 +343,13 @@ void ListBoxBase::DrawControl(HDC& hdc, CRect) {
             const CRect row(r.left, top, r.left + width, top + height);
             if (i == hovered || i == selected) {
                 MRender::DrawColor(hdc, CRect(row.left + 1, row.top, row.right, row.bottom),
-                                   i == hovered ? hoverColor_.load() : selectColor_.load());
+                                   i == hovered ? HoverColor() : SelectColor());
             }
             DrawRow(hdc, RowPaint{&items_[static_cast<std::size_t>(i)], i, row, i == selected, i == hovered,
                                   i == edited});
         }
     }
     cairo_restore(hdc);
-}
-
-void ListBoxBase::SetHovered(int row) {
-    if (hovered_.exchange(row) != row) {
-        UpdateControl(1, 0);
-    }
 }
 
 int ListBoxBase::OnControlMouseMove(unsigned, CPoint pt) {

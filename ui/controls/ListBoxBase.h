@@ -53,7 +53,6 @@ public:
     int FindItemData(long data) const;
     // -1..count-1 (-1 clears); 0 outside, else 1. Scrolls the row into view.
     int SetCurSel(int index);
-    int GetCurSel() const { return selected_; }
     // Selects the first item with `data`: its index, or -1 (the selection stays) when none has it.
     int SetCurData(long data);
     long GetCurData() const;
@@ -69,9 +68,6 @@ public:
     // Icons from `list` (not owned) by each item's image index; null for none.
     int SetImageList(MImageList* list);
     MImageList* GetImageList() const { return imageList_; }
-    void SetHoverColor(ARGB color) { hoverColor_ = color; }
-    void SetSelectColor(ARGB color) { selectColor_ = color; }
-    int GetHotItem() const { return hovered_; }
 
     // Renaming in place.
     void EnableShowEdit(int on) { editEnabled_ = on; }
@@ -121,17 +117,12 @@ protected:
 private:
     // Moves the selection to `row` from the keyboard: scrolls it into view and reports it as a press.
     void SelectFromKeys(int row);
-    void SetHovered(int row);
     CRect RowEditRect(int row) const override { return EditRect(row); }
     bool OnRowEditCommit(int row, const std::wstring& text) override;
 
     mutable std::mutex itemsLock_;
     std::vector<ListItem> items_;
-    std::atomic<int> hovered_ = -1;
-    std::atomic<int> selected_ = -1;
     std::atomic<int> editEnabled_ = 0;
-    std::atomic<ARGB> hoverColor_;
-    std::atomic<ARGB> selectColor_;
     const int textLeft_;
     std::atomic<MImageList*> imageList_ = nullptr;
     RowEditor editor_{*this, *this, kEditorId};
