@@ -36,6 +36,16 @@ struct EditDialog : BenchDialog {
         Paint().OnWindowMessage(WM_KEYDOWN, VK_BACK, 0);
         Compose(area);
     }
+    // Types `ch` and takes it back on every iteration; reports the time one edit takes.
+    void Measure(benchmark::State& state, wchar_t ch) {
+        for (auto _ : state) {
+            TypeAndTakeBack(ch);
+            benchmark::DoNotOptimize(buffer);
+        }
+        state.counters["per_edit_us"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
 };
 
 void BM_TypeIntoOpenField(benchmark::State& state) {
@@ -49,13 +59,7 @@ void BM_TypeIntoOpenField(benchmark::State& state) {
     field->SetSel(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
     d.area = field->GetRect();
     d.Compose(CRect(0, 0, 640, 120));
-    for (auto _ : state) {
-        d.TypeAndTakeBack(L'中');
-        benchmark::DoNotOptimize(d.buffer);
-    }
-    state.counters["per_edit_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    d.Measure(state, L'中');
     field->Close();
 }
 BENCHMARK(BM_TypeIntoOpenField)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
@@ -68,13 +72,7 @@ void BM_TypeIntoOpenTextBox(benchmark::State& state) {
     edit->ShowEdit();
     d.area = edit->GetRect();
     d.Compose(CRect(0, 0, 640, 120));
-    for (auto _ : state) {
-        d.TypeAndTakeBack(L'a');
-        benchmark::DoNotOptimize(d.buffer);
-    }
-    state.counters["per_edit_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    d.Measure(state, L'a');
     edit->HideEdit();
 }
 BENCHMARK(BM_TypeIntoOpenTextBox)->Unit(benchmark::kMicrosecond);
