@@ -12,6 +12,9 @@ namespace kw {
 // Invalid input never fails: a broken sequence becomes U+FFFD.
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+// Appends one code point; a surrogate or a value above U+10FFFF becomes U+FFFD. For text built a
+// character at a time, for instance to know where each character's bytes start.
+void AppendUtf8(std::string& out, char32_t c);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

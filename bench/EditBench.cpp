@@ -2,12 +2,9 @@
 // 200-character field, each followed by the repaint of the field the window would make, composed
 // off-screen as the window's paint does. Also the same through an open MEdit, whose title follows.
 
+#include "bench/BenchDialog.h"
 #include "ui/controls/EditField.h"
 #include "ui/controls/MEdit.h"
-#include "ui/framework/MDialog.h"
-#include "ui/framework/MRender.h"
-#include "ui/framework/OffscreenWindowSystem.h"
-#include "ui/framework/WindowApi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,14 +13,7 @@
 namespace {
 
 using namespace vellum;
-
-void UseOffscreen() {
-    static bool installed = [] {
-        WindowSystem::Install(std::make_unique<OffscreenWindowSystem>());
-        return true;
-    }();
-    (void)installed;
-}
+using vellum::bench::BenchDialog;
 
 // 200 characters of mixed Latin and Chinese text.
 std::wstring LongText() {
@@ -35,23 +25,26 @@ std::wstring LongText() {
     return text;
 }
 
-struct EditDialog {
-    MDialog dialog;
-    CairoSurface buffer;
+struct EditDialog : BenchDialog {
     CRect area;
 
-    EditDialog() {
-        UseOffscreen();
-        dialog.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 640, 120));
-        buffer = MRender::CreateARGB32Bitmap(640, 120, nullptr);
-    }
-    PaintManager& Paint() { return dialog.GetPaintManager(); }
+    EditDialog() : BenchDialog(640, 120) {}
     // A typed character and a Backspace, each repainted.
     void TypeAndTakeBack(wchar_t ch) {
         Paint().OnWindowMessage(WM_CHAR, ch, 0);
-        Paint().Compose(buffer.get(), area);
+        Compose(area);
         Paint().OnWindowMessage(WM_KEYDOWN, VK_BACK, 0);
-        Paint().Compose(buffer.get(), area);
+        Compose(area);
+    }
+    // Types `ch` and takes it back on every iteration; reports the time one edit takes.
+    void Measure(benchmark::State& state, wchar_t ch) {
+        for (auto _ : state) {
+            TypeAndTakeBack(ch);
+            benchmark::DoNotOptimize(buffer);
+        }
+        state.counters["per_edit_us"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 };
 
@@ -65,14 +58,8 @@ void BM_TypeIntoOpenField(benchmark::State& state) {
     // Typing in the middle of the text or at its end.
     field->SetSel(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
     d.area = field->GetRect();
-    d.Paint().Compose(d.buffer.get(), CRect(0, 0, 640, 120));
-    for (auto _ : state) {
-        d.TypeAndTakeBack(L'中');
-        benchmark::DoNotOptimize(d.buffer);
-    }
-    state.counters["per_edit_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    d.Compose(CRect(0, 0, 640, 120));
+    d.Measure(state, L'中');
     field->Close();
 }
 BENCHMARK(BM_TypeIntoOpenField)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
@@ -84,14 +71,8 @@ void BM_TypeIntoOpenTextBox(benchmark::State& state) {
     edit->SetTitle(LongText().c_str());
     edit->ShowEdit();
     d.area = edit->GetRect();
-    d.Paint().Compose(d.buffer.get(), CRect(0, 0, 640, 120));
-    for (auto _ : state) {
-        d.TypeAndTakeBack(L'a');
-        benchmark::DoNotOptimize(d.buffer);
-    }
-    state.counters["per_edit_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    d.Compose(CRect(0, 0, 640, 120));
+    d.Measure(state, L'a');
     edit->HideEdit();
 }
 BENCHMARK(BM_TypeIntoOpenTextBox)->Unit(benchmark::kMicrosecond);

@@ -2,12 +2,9 @@
 // 10 000 rows, composed into an off-screen surface. Only the rows in view are drawn, so the figure
 // should not depend on the row count.
 
+#include "bench/BenchDialog.h"
 #include "ui/controls/CRecordList.h"
 #include "ui/controls/DListBox.h"
-#include "ui/framework/MDialog.h"
-#include "ui/framework/MRender.h"
-#include "ui/framework/OffscreenWindowSystem.h"
-#include "ui/framework/WindowApi.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,24 +17,9 @@ using namespace vellum;
 constexpr int kRows = 10000;
 const CRect kListRect(10, 10, 460, 370);
 
-void UseOffscreen() {
-    static bool installed = [] {
-        WindowSystem::Install(std::make_unique<OffscreenWindowSystem>());
-        return true;
-    }();
-    (void)installed;
-}
-
-struct ListDialog {
-    MDialog dialog;
-    CairoSurface buffer;
-
-    ListDialog() {
-        UseOffscreen();
-        dialog.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 480, 400));
-        buffer = MRender::CreateARGB32Bitmap(480, 400, nullptr);
-    }
-    void Compose() { dialog.GetPaintManager().Compose(buffer.get(), kListRect); }
+struct ListDialog : bench::BenchDialog {
+    ListDialog() : BenchDialog(480, 400) {}
+    void Compose() { BenchDialog::Compose(kListRect); }
 };
 
 // Wheel notches alternate down and up around the middle of the list, so every one moves it.

@@ -1,6 +1,7 @@
 // VellumUI: repainting a full dialog, a hover repaint, routing a mouse move through nested panels and
 // the gallery's start to its first presented frame.
 
+#include "bench/BenchDialog.h"
 #include "tools/vellum-gallery/GalleryButton.h"
 #include "ui/framework/Clock.h"
 #include "ui/framework/MDialog.h"
@@ -28,24 +29,14 @@ namespace {
 
 using namespace vellum;
 using kw::gallery::GalleryButton;
-
-void UseOffscreen() {
-    static bool installed = [] {
-        WindowSystem::Install(std::make_unique<OffscreenWindowSystem>());
-        return true;
-    }();
-    (void)installed;
-}
+using vellum::bench::BenchDialog;
+using vellum::bench::UseOffscreen;
 
 // A 1280 x 720 dialog holding 200 buttons with gradient faces and mixed Latin and Chinese titles.
-struct BusyDialog {
-    MDialog dialog;
+struct BusyDialog : BenchDialog {
     std::vector<GalleryButton*> buttons;
-    CairoSurface buffer;
 
-    BusyDialog() {
-        UseOffscreen();
-        dialog.Create(0, L"bench", WS_POPUP, 0, CRect(0, 0, 1280, 720));
+    BusyDialog() : BenchDialog(1280, 720) {
         for (int i = 0; i < 200; ++i) {
             const int col = i % 20;
             const int row = i / 20;
@@ -54,9 +45,7 @@ struct BusyDialog {
                 100 + i, CRect(8 + col * 63, 20 + row * 69, 8 + col * 63 + 58, 20 + row * 69 + 40),
                 title.c_str()));
         }
-        buffer = MRender::CreateARGB32Bitmap(1280, 720, nullptr);
     }
-    void Compose(const CRect& area) { dialog.GetPaintManager().Compose(buffer.get(), area); }
 };
 
 void BM_FullRepaintWarm(benchmark::State& state) {

@@ -7,11 +7,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace kw {
 namespace {
@@ -32,16 +29,7 @@ protected:
     int Run(const std::string& arguments, std::string& output) {
         const std::string command =
             "timeout 60 " + std::string(KW_KEYWRIGHT_BINARY) + " " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) {
-            return -1;
-        }
-        std::array<char, 256> buffer{};
-        while (fgets(buffer.data(), buffer.size(), pipe)) {
-            output += buffer.data();
-        }
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return test::RunCommand(command, output);
     }
 
     // The picture the program wrote; null when there is none.

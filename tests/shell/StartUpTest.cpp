@@ -4,10 +4,6 @@
 #include "app/store/XmlDocument.h"
 #include "tests/shell/ShellFixture.h"
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
-
 namespace kw {
 namespace {
 
@@ -175,16 +171,7 @@ TEST_F(StartUpTest, LockIsReleasedWhenTheHolderEnds) {
 // Runs the program with `redirect` applied to its output; the exit code, or -1 when it did not exit.
 int RunKeywright(const std::string& redirect, std::string& output) {
     const std::string command = std::string(KW_KEYWRIGHT_BINARY) + " " + redirect;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe)) {
-        output += buffer.data();
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunCommand(command, output);
 }
 
 // The program itself: a second process exits with 0 while the first holds the lock.

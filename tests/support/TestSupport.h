@@ -1,6 +1,6 @@
 #pragma once
 
-// Small helpers for tests that touch the file system or the environment.
+// Small helpers for tests that touch the file system, the environment or other processes.
 
 #include <filesystem>
 #include <optional>
@@ -37,6 +37,10 @@ private:
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+
+// Runs `command` through the shell and appends what it writes to its standard output to `output`.
+// Returns its exit code, -1 when it could not be started or did not exit by itself.
+int RunCommand(const std::string& command, std::string& output);
 
 // The product files of the source tree.
 std::filesystem::path ProductSourceDir();

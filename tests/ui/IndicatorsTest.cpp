@@ -47,28 +47,10 @@ std::uint8_t Channel(std::uint32_t pixel, int shift) {
     return static_cast<std::uint8_t>(pixel >> shift);
 }
 
-class Indicators : public OffscreenUi {
+class Indicators : public SkinnedDialogUi {
 protected:
-    void SetUp() override {
-        OffscreenUi::SetUp();
-        Manager::SetProgramFolder(dir.path());
-        hwnd = dialog.Open(0, 0, 400, 300);
-    }
-    void TearDown() override {
-        OffscreenUi::TearDown();
-        Manager::SetProgramFolder({});
-    }
     void Strip(const char* name, const std::vector<ARGB>& colors, int width, int height) {
         WriteStrip(Manager::GetSkinFolder() / name, colors, width, height);
-    }
-    std::vector<Notification> Codes(unsigned id) const {
-        std::vector<Notification> out;
-        for (const Notification& n : dialog.notes) {
-            if (n.id == id) {
-                out.push_back(n);
-            }
-        }
-        return out;
     }
     std::uint32_t PixelAt(int x, int y) {
         Settle();
@@ -101,10 +83,6 @@ protected:
         Press(p);
         Release(p);
     }
-
-    kw::test::TempDir dir;
-    RecordingDialog dialog;
-    HWND hwnd = 0;
 };
 
 // ---- the device list ----

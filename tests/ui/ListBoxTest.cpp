@@ -43,10 +43,10 @@ protected:
     }
 };
 
-class ListBox : public OffscreenUi {
+class ListBox : public DialogUi {
 public:
     void SetUp() override {
-        OffscreenUi::SetUp();
+        DialogUi::SetUp();
         hwnd = owner.Open(100, 100, 400, 300);
         list = owner.CreateControl<CountingList>(kListId, kListRect);
         list->SetHoverColor(kHover);
@@ -60,34 +60,8 @@ public:
         }
         Settle();
     }
-    void Key(UINT vk, wchar_t ch = 0) {
-        DeliverKey(hwnd, vk, true, ch);
-        DeliverKey(hwnd, vk, false);
-        DispatchPendingMessages();
-    }
-    void Type(const std::wstring& text) {
-        for (wchar_t ch : text) {
-            Key(0, ch);
-        }
-    }
-    // A press and release at `p`, far enough in time from the last one not to be a double click.
-    void ClickAt(CPoint p, int button = 1) {
-        Advance(1000);
-        DeliverPointerMove(hwnd, p);
-        DeliverButton(hwnd, button, true, p);
-        DeliverButton(hwnd, button, false, p);
-        DispatchPendingMessages();
-    }
     CPoint RowPoint(int row) const { return list->GetItemRect(row).CenterPoint(); }
-    std::vector<Notification> Notes(unsigned code) const {
-        std::vector<Notification> out;
-        for (const Notification& n : owner.notes) {
-            if (n.id == kListId && n.code == code) {
-                out.push_back(n);
-            }
-        }
-        return out;
-    }
+    std::vector<Notification> Notes(unsigned code) const { return owner.NotesFrom(kListId, code); }
     std::vector<std::wstring> Texts() const {
         std::vector<std::wstring> out;
         for (int i = 0; i < list->GetItemCount(); ++i) {
@@ -96,8 +70,6 @@ public:
         return out;
     }
 
-    RecordingDialog owner;
-    HWND hwnd = 0;
     CountingList* list = nullptr;
     Probe* other = nullptr;
 };

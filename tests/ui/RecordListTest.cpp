@@ -19,10 +19,10 @@ constexpr unsigned kOtherId = 71;
 // 200 pixels: four rows of 41 fit, the fifth does not.
 const CRect kListRect(10, 10, 450, 210);
 
-class RecordList : public OffscreenUi {
+class RecordList : public DialogUi {
 public:
     void SetUp() override {
-        OffscreenUi::SetUp();
+        DialogUi::SetUp();
         hwnd = owner.Open(100, 100, 560, 300);
         list = owner.CreateControl<CRecordList>(kListId, kListRect);
         other = owner.CreateControl<Probe>(kOtherId, CRect(470, 10, 550, 60));
@@ -35,37 +35,12 @@ public:
         }
         Settle();
     }
-    void Key(UINT vk, wchar_t ch = 0) {
-        DeliverKey(hwnd, vk, true, ch);
-        DeliverKey(hwnd, vk, false);
-        DispatchPendingMessages();
-    }
-    void Type(const std::wstring& text) {
-        for (wchar_t ch : text) {
-            Key(0, ch);
-        }
-    }
-    void ClickAt(CPoint p, int button = 1) {
-        Advance(1000);
-        DeliverPointerMove(hwnd, p);
-        DeliverButton(hwnd, button, true, p);
-        DeliverButton(hwnd, button, false, p);
-        DispatchPendingMessages();
-    }
     // A point in `row`'s column starting at `left`.
     CPoint At(int row, int left) const {
         const CRect r = list->RowRect(row);
         return CPoint(r.left + left + 10, r.CenterPoint().y);
     }
-    std::vector<Notification> Notes(unsigned code) const {
-        std::vector<Notification> out;
-        for (const Notification& n : owner.notes) {
-            if (n.id == kListId && n.code == code) {
-                out.push_back(n);
-            }
-        }
-        return out;
-    }
+    std::vector<Notification> Notes(unsigned code) const { return owner.NotesFrom(kListId, code); }
     std::vector<std::wstring> Texts() const {
         std::vector<std::wstring> out;
         for (const RecordItem& item : list->GetRecordItems()) {
@@ -75,8 +50,6 @@ public:
     }
     int Delay(int row) const { return list->GetRecordItem(row).value().delay; }
 
-    RecordingDialog owner;
-    HWND hwnd = 0;
     CRecordList* list = nullptr;
     Probe* other = nullptr;
 };

@@ -42,36 +42,14 @@ namespace {
 constexpr ARGB kSliceColors[8] = {ARGB(0xFFFF0000), ARGB(0xFF00FF00), ARGB(0xFF0000FF), ARGB(0xFF808080),
                                   ARGB(0xFFFFFF00), ARGB(0xFF00FFFF), ARGB(0xFFFF00FF), ARGB(0xFF404040)};
 
-// A dialog on the off-screen window system whose skin folder is a fresh temporary folder.
-class Controls : public OffscreenUi {
+// Strips of solid slices for the skins of the controls under test.
+class Controls : public SkinnedDialogUi {
 protected:
-    void SetUp() override {
-        OffscreenUi::SetUp();
-        Manager::SetProgramFolder(dir.path());
-        hwnd = dialog.Open(0, 0, 400, 300);
-    }
-    void TearDown() override {
-        OffscreenUi::TearDown();
-        Manager::SetProgramFolder({});
-    }
     // A strip of `count` solid slices of `slice` pixels square in the skin folder.
     void Strip(const char* name, int count, int slice = 24) {
         WriteStrip(Manager::GetSkinFolder() / name, std::vector<ARGB>(kSliceColors, kSliceColors + count),
                    slice, slice);
     }
-    std::vector<Notification> Codes(unsigned id) const {
-        std::vector<Notification> out;
-        for (const Notification& n : dialog.notes) {
-            if (n.id == id) {
-                out.push_back(n);
-            }
-        }
-        return out;
-    }
-
-    kw::test::TempDir dir;
-    RecordingDialog dialog;
-    HWND hwnd = 0;
 };
 
 TEST_F(Controls, FactoryBuildsEachControlUnderItsClassName) {

@@ -1,15 +1,18 @@
 #pragma once
 
 // Fixtures shared by the VellumUI tests: an off-screen window system with a manual clock, a dialog that
-// records its notifications, and a control that records what routing hands it.
+// records its notifications, one such dialog driven by keys and clicks, one whose skin folder is a fresh
+// temporary folder, and a control that records what routing hands it.
 
 #include "base/TextConvert.h"
+#include "tests/support/TestSupport.h"
 #include "ui/framework/Clock.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/InputEvents.h"
 #include "ui/framework/MControl.h"
 #include "ui/framework/MDialog.h"
 #include "ui/framework/MRender.h"
+#include "ui/framework/Manager.h"
 #include "ui/framework/OffscreenWindowSystem.h"
 #include "ui/framework/WindowApi.h"
 
@@ -83,8 +86,67 @@ public:
         ShowWindow(SW_SHOW);
         return hwnd;
     }
+    // The notifications control `id` sent (only those with `code` unless it is -1), in order.
+    std::vector<Notification> NotesFrom(unsigned id, int code = -1) const {
+        std::vector<Notification> out;
+        for (const Notification& n : notes) {
+            if (n.id == id && (code < 0 || n.code == static_cast<unsigned>(code))) {
+                out.push_back(n);
+            }
+        }
+        return out;
+    }
     std::vector<Notification> notes;
     std::vector<CPoint> doubleClickPoints;
+};
+
+// An off-screen window system with a recording dialog, typed into and clicked like a user would.
+class DialogUi : public OffscreenUi {
+public:
+    // A key pressed and released (typing `ch` when not 0), then everything it caused.
+    void Key(UINT vk, wchar_t ch = 0) {
+        DeliverKey(hwnd, vk, true, ch);
+        DeliverKey(hwnd, vk, false);
+        DispatchPendingMessages();
+    }
+    // Each character as a key of its own.
+    void Type(const std::wstring& text) {
+        for (wchar_t ch : text) {
+            Key(0, ch);
+        }
+    }
+    // A press and release at `p`, far enough in time from the last one not to be a double click.
+    void ClickAt(CPoint p, int button = 1) {
+        Advance(1000);
+        DeliverPointerMove(hwnd, p);
+        DeliverButton(hwnd, button, true, p);
+        DeliverButton(hwnd, button, false, p);
+        DispatchPendingMessages();
+    }
+
+    RecordingDialog owner;
+    HWND hwnd = 0;
+};
+
+// A 400 × 300 recording dialog on the off-screen window system whose skin folder is a fresh temporary
+// folder.
+class SkinnedDialogUi : public OffscreenUi {
+protected:
+    void SetUp() override {
+        OffscreenUi::SetUp();
+        Manager::SetProgramFolder(dir.path());
+        hwnd = dialog.Open(0, 0, 400, 300);
+    }
+    void TearDown() override {
+        OffscreenUi::TearDown();
+        Manager::SetProgramFolder({});
+    }
+    // What control `id` sent, in order.
+    std::vector<Notification> Codes(unsigned id) const { return dialog.NotesFrom(id); }
+
+    kw::test::TempDir dir;
+    RecordingDialog dialog;
+    HWND hwnd = 0;
 };
 
 // A control that fills itself with a colour and records the routing it sees.

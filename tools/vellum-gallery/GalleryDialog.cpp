@@ -76,19 +76,4 @@ long GalleryDialog::OnMessage(unsigned id, unsigned code, unsigned, long) {
     return 0;
 }
 
-LRESULT GalleryDialog::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == WM_PAINT && !framed_) {
-        framed_ = true;
-        if (onFirstFrame) {
-            onFirstFrame();
-        }
-    }
-    return result;
-}
-
-void GalleryDialog::PostNcDestroy() {
-    PostQuitMessage(0);
-}
-
 } // namespace kw::gallery

@@ -3,14 +3,13 @@
 // The gallery's window: areas, a scrolling list of buttons and a few loose controls, so that a person
 // can see and click the framework. Later control families add a section here.
 
-#include "ui/framework/MDialog.h"
+#include "tools/vellum-gallery/PageDialog.h"
 
 #include <chrono>
-#include <functional>
 
 namespace kw::gallery {
 
-class GalleryDialog : public vellum::MDialog {
+class GalleryDialog : public PageDialog {
 public:
     static constexpr unsigned kCloseId = 900;
     static constexpr unsigned kToggleId = 901;
@@ -19,18 +18,13 @@ public:
     static constexpr unsigned kListId = 910;
     static constexpr int kRows = 30;
 
-    // Called once, right after the first frame was presented.
-    std::function<void()> onFirstFrame;
     // Fills the window with another page instead of the framework page; null for the framework page.
     void (*buildPage)(vellum::MDialog& dialog, vellum::CRect client) = nullptr;
 
     void InitUI(vellum::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
-    vellum::LRESULT OnWindowMessage(vellum::UINT msg, vellum::WPARAM wParam, vellum::LPARAM lParam) override;
-    void PostNcDestroy() override;
 
 private:
-    bool framed_ = false;
     int progress_ = 0;
 };
 

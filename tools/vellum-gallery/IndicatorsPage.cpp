@@ -190,21 +190,6 @@ int IndicatorsPage::OnTimer(unsigned id) {
     return 1;
 }
 
-LRESULT IndicatorsPage::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == WM_PAINT && !framed_) {
-        framed_ = true;
-        if (onFirstFrame) {
-            onFirstFrame();
-        }
-    }
-    return result;
-}
-
-void IndicatorsPage::PostNcDestroy() {
-    PostQuitMessage(0);
-}
-
 int RunIndicatorsPage(const GalleryRun& run) {
     // Labels and keyboard names in the user's language (LANG): English, or Chinese for a Chinese locale.
     SetLanguageId(UserDefaultLanguageId() == kLanguageChinese ? kLanguageChinese : kLanguageEnglish);

@@ -7,13 +7,11 @@
 // a short pretend download.
 
 #include "tools/vellum-gallery/GalleryPages.h"
-#include "ui/framework/MDialog.h"
-
-#include <functional>
+#include "tools/vellum-gallery/PageDialog.h"
 
 namespace kw::gallery {
 
-class IndicatorsPage : public vellum::MDialog {
+class IndicatorsPage : public PageDialog {
 public:
     static constexpr unsigned kCloseId = 900;
     static constexpr unsigned kDevicesId = 56;
@@ -25,20 +23,14 @@ public:
     static constexpr unsigned kDownloadTimer = 1;
     static constexpr unsigned kDownloadStepMs = 80;
 
-    // Called once, right after the first frame was presented.
-    std::function<void()> onFirstFrame;
-
     void InitUI(vellum::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
     int OnTimer(unsigned id) override;
-    vellum::LRESULT OnWindowMessage(vellum::UINT msg, vellum::WPARAM wParam, vellum::LPARAM lParam) override;
-    void PostNcDestroy() override;
 
 private:
     // Shows which keyboard is current under the list.
     void ShowCurrent();
 
-    bool framed_ = false;
     // The download button that runs, 0 for none.
     unsigned downloading_ = 0;
 };

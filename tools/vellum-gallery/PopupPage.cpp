@@ -7,22 +7,17 @@ namespace kw::gallery {
 using namespace vellum;
 
 LRESULT PopupPage::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == WM_PAINT && !framed_) {
-        framed_ = true;
-        OpenPopups();
-        SetTimer(kReadyTimer, kSettleMs);
-    } else if (msg == WM_TIMER && wParam == kReadyTimer) {
+    const LRESULT result = PageDialog::OnWindowMessage(msg, wParam, lParam);
+    if (msg == WM_TIMER && wParam == kReadyTimer) {
         KillTimer(kReadyTimer);
-        if (onFirstFrame) {
-            onFirstFrame();
-        }
+        CallFirstFrame();
     }
     return result;
 }
 
-void PopupPage::PostNcDestroy() {
-    PostQuitMessage(0);
+void PopupPage::OnFirstPaint() {
+    OpenPopups();
+    SetTimer(kReadyTimer, kSettleMs);
 }
 
 } // namespace kw::gallery

@@ -11,9 +11,6 @@ namespace vellum {
 
 namespace {
 
-// The editor's background, 0x00351806 as a window colour.
-constexpr ARGB kEditBackground(0xFF061835);
-
 bool ValidIndex(int index, std::size_t count) {
     return index >= 0 && static_cast<std::size_t>(index) < count;
 }
@@ -21,8 +18,7 @@ bool ValidIndex(int index, std::size_t count) {
 } // namespace
 
 CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
-    : RowScrollPanel(parent, id, rect, visible, kRowHeight), hoverColor_(Manager::GetSelectColor()),
-      selectColor_(Manager::GetSelectColor()) {
+    : RowScrollPanel(parent, id, rect, visible, kRowHeight) {
     SetAlignment(kAlignCenter, kVAlignCenter);
 }
 
@@ -80,12 +76,7 @@ int CRecordList::DeleteItem(int index) {
     if (index < 0 || index >= GetItemCount()) {
         return 0;
     }
-    // Editing the row that goes is dropped; editing another one ends first, as the rows move.
-    if (edited_ == index) {
-        EndEdit(true);
-    } else {
-        HideEdit(1);
-    }
+    editor_.OnRowDeleting(index);
     int count = 0;
     {
         std::lock_guard guard(rowsLock_);
@@ -103,9 +94,7 @@ int CRecordList::DeleteItem(int index) {
 }
 
 int CRecordList::DeleteAllItems() {
-    if (edited_ >= 0) {
-        EndEdit(true);
-    }
+    editor_.End(true);
     {
         std::lock_guard guard(rowsLock_);
         rows_.clear();
@@ -198,76 +187,36 @@ int CRecordList::ShowEdit() {
     if (!editDelay_ || !IsEnabled() || !item) {
         return 0;
     }
-    if (edited_ == row && editor_ && editor_->IsOpen()) {
-        return 1; // already editing it: keep what was typed
-    }
-    if (edited_ >= 0) {
-        HideEdit(1);
-    }
-    EnsureRowVisible(row);
-    if (!editor_) {
-        editor_ = CreateControl<EditField>(kEditorId, DelayRect(row), 0);
-        if (!editor_) {
-            return 0;
-        }
-        editor_->SetNumberOnly(1);
-        editor_->SetLimitText(kDelayLimit);
-        editor_->SetTextAlignment(kAlignCenter);
-    }
-    editor_->SetFont(GetTextStyle());
-    editor_->SetColors(GetTextColor(), kEditBackground);
-    editor_->SetRect(DelayRect(row));
-    editor_->SetText(std::to_wstring(item->delay));
-    edited_ = row;
-    TakeFocus();
-    editor_->Open();
-    editor_->SelectAll();
-    UpdateControl(1, 0);
-    return 1;
+    return editor_.Open(row, std::to_wstring(item->delay), true) ? 1 : 0;
 }
 
 void CRecordList::HideEdit(int force) {
-    const int edited = edited_;
-    if (edited < 0 || (edited == selected_ && !force)) {
-        return;
-    }
-    EndEdit(false);
+    editor_.Hide(force, selected_);
 }
 
-void CRecordList::EndEdit(bool cancel) {
-    const int row = edited_.exchange(-1);
-    if (row < 0 || !editor_) {
-        return;
+void CRecordList::OnRowEditorMade(EditField& field) {
+    field.SetNumberOnly(1);
+    field.SetLimitText(kDelayLimit);
+    field.SetTextAlignment(kAlignCenter);
+}
+
+bool CRecordList::OnRowEditCommit(int row, const std::wstring& text) {
+    const std::optional<int> delay = ParseDelay(text);
+    if (!delay) {
+        return false;
     }
-    bool changed = false;
-    if (!cancel) {
-        // A text that is not a number (only the owner could have put one there) leaves the delay.
-        if (const std::optional<int> delay = ParseDelay(editor_->GetText())) {
-            std::lock_guard guard(rowsLock_);
-            if (ValidIndex(row, rows_.size()) && rows_[static_cast<std::size_t>(row)]->delay != *delay) {
-                rows_[static_cast<std::size_t>(row)]->delay = *delay;
-                changed = true;
-            }
-        }
+    std::lock_guard guard(rowsLock_);
+    if (!ValidIndex(row, rows_.size()) || rows_[static_cast<std::size_t>(row)]->delay == *delay) {
+        return false;
     }
-    editor_->Close(); // its own end notification finds no row being edited any more
-    editor_->SetVisible(0);
-    UpdateControl(1, 0);
-    if (changed) {
-        SendMessageW(kNotifyEditEnded, 0, row);
-    }
+    rows_[static_cast<std::size_t>(row)]->delay = *delay;
+    return true;
 }
 
 long CRecordList::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-    if (editor_ && id == kEditorId) {
-        // Enter, a press elsewhere or the focus moving on keep the typed delay; Esc the old one.
-        if (code == kNotifyEditEnded && edited_ >= 0) {
-            EndEdit(wParam != 0);
-        }
+    // Enter, a press elsewhere or the focus moving on keep the typed delay; Esc the old one.
+    if (editor_.OnListMessage(id, code, wParam)) {
         return 0;
-    }
-    if (code == kNotifyScroll && id == kVerticalBarId) {
-        HideEdit(1);
     }
     return RowScrollPanel::OnMessage(id, code, wParam, lParam);
 }
@@ -317,7 +266,7 @@ void CRecordList::DrawControl(HDC& hdc, CRect) {
         const int top = r.top + i * height - rows.offset;
         if (i == selected || i == hovered) {
             cairo_save(hdc);
-            SetSourceARGB(hdc, i == selected ? selectColor_.load() : hoverColor_.load());
+            SetSourceARGB(hdc, i == selected ? SelectColor() : HoverColor());
             cairo_set_line_width(hdc, 1.0);
             cairo_rectangle(hdc, r.left + 0.5, top + 0.5, width - 2, height - 1);
             cairo_stroke(hdc);
@@ -332,17 +281,11 @@ void CRecordList::DrawControl(HDC& hdc, CRect) {
         };
         column(kTextLeft, kTextWidth, item.text);
         column(kKindLeft, kKindWidth, item.type == 2 ? keyDownText_ : item.type == 3 ? keyUpText_ : L"");
-        if (i != edited_) {
+        if (i != editor_.GetRow()) {
             column(kDelayLeft, kDelayWidth, std::to_wstring(item.delay));
         }
     }
     cairo_restore(hdc);
-}
-
-void CRecordList::SetHovered(int row) {
-    if (hovered_.exchange(row) != row) {
-        UpdateControl(1, 0);
-    }
 }
 
 int CRecordList::OnControlMouseMove(unsigned, CPoint pt) {

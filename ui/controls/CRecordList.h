@@ -15,6 +15,7 @@
 // AddString, UpdateDelayTime and SwapItem belong to the window's thread.
 
 #include "ui/controls/RecordItem.h"
+#include "ui/controls/RowEditor.h"
 #include "ui/controls/RowScrollPanel.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ namespace vellum {
 class EditField;
 class MImageList;
 
-class CRecordList : public RowScrollPanel {
+class CRecordList : public RowScrollPanel, private RowEditor::Owner {
 public:
     static constexpr int kRowHeight = 41;
     static constexpr unsigned kEditorId = 3;
@@ -52,7 +53,6 @@ public:
     int GetItemCount() const;
     // -1..count-1 (-1 clears); 0 outside, else 1.
     int SetCurSel(int index);
-    int GetCurSel() const { return selected_; }
     // Pixels > 0 (no repaint).
     void SetItemHeight(int height);
     // 0 for an index outside the rows, else 1.
@@ -69,9 +69,6 @@ public:
     void SetKindTexts(const std::wstring& keyDown, const std::wstring& keyUp);
     // The kind column's text for an event type.
     std::wstring KindText(int type) const;
-    void SetHoverColor(ARGB color) { hoverColor_ = color; }
-    void SetSelectColor(ARGB color) { selectColor_ = color; }
-    int GetHotItem() const { return hovered_; }
 
     // The delay editor.
     void EnableEditDelay(int on) { editDelay_ = on; }
@@ -79,8 +76,8 @@ public:
     int ShowEdit();
     // Ends it unless the edited row is still the selected one and `force` is 0.
     void HideEdit(int force);
-    int GetEditItem() const { return edited_; }
-    EditField* GetEditField() const { return editor_; }
+    int GetEditItem() const { return editor_.GetRow(); }
+    EditField* GetEditField() const { return editor_.GetField(); }
     // The delay box of `row` in window coordinates.
     CRect DelayRect(int row) const;
 
@@ -98,23 +95,21 @@ public:
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
 private:
-    void SetHovered(int row);
-    void EndEdit(bool cancel);
+    CRect RowEditRect(int row) const override { return DelayRect(row); }
+    // A delay typed for the row: a text that is not a number (only the owner could have put one there)
+    // leaves the delay.
+    bool OnRowEditCommit(int row, const std::wstring& text) override;
+    void OnRowEditorMade(EditField& field) override;
 
     mutable std::mutex rowsLock_;
     std::vector<std::unique_ptr<RecordItem>> rows_;
     std::atomic<MImageList*> imageList_ = nullptr;
-    std::atomic<int> hovered_ = -1;
-    std::atomic<int> selected_ = -1;
-    std::atomic<int> edited_ = -1;
     std::atomic<int> editDelay_ = 1;
-    std::atomic<ARGB> hoverColor_;
-    std::atomic<ARGB> selectColor_;
     ARGB textColor_ = ARGB(0xFFFFFFFF);
     ARGB selectedTextColor_ = ARGB(0xFFFFFFFF);
     std::wstring keyDownText_ = L"Key Down";
     std::wstring keyUpText_ = L"Key Up";
-    EditField* editor_ = nullptr; // a child on the control list, made on first use
+    RowEditor editor_{*this, *this, kEditorId};
 };
 
 } // namespace vellum

@@ -1,5 +1,6 @@
 #include "ui/controls/EditField.h"
 
+#include "base/TextConvert.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/InputEvents.h"
@@ -25,25 +26,6 @@ constexpr ARGB kSelectionColor = palette::kAccent;
 bool IsValidCodePoint(wchar_t ch) {
     const auto c = static_cast<std::uint32_t>(ch);
     return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, wchar_t ch) {
-    const auto c = static_cast<std::uint32_t>(ch);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // What word movement and word selection group together.
@@ -179,7 +161,7 @@ struct EditField::State {
             byteAt.reserve(text.size() + 1);
             for (wchar_t ch : text) {
                 const wchar_t shown = password ? mask : ch;
-                AppendUtf8(utf8, shown);
+                kw::AppendUtf8(utf8, static_cast<char32_t>(shown));
                 byteAt.push_back(static_cast<int>(utf8.size()));
             }
             pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));

@@ -13,8 +13,6 @@ namespace vellum {
 
 namespace {
 
-// The editor's background, 0x00351806 as a window colour.
-constexpr ARGB kEditBackground(0xFF061835);
 // The editor ends this far before the row's right edge.
 constexpr int kEditRightGap = 10;
 constexpr UINT kKeyF2 = VK_F1 + 1;
@@ -26,8 +24,7 @@ bool ValidIndex(int index, std::size_t count) {
 } // namespace
 
 ListBoxBase::ListBoxBase(MObject* parent, unsigned id, CRect rect, int visible, int rowHeight, int textLeft)
-    : RowScrollPanel(parent, id, rect, visible, rowHeight), hoverColor_(Manager::GetSelectColor()),
-      selectColor_(Manager::GetSelectColor()), textLeft_(textLeft) {
+    : RowScrollPanel(parent, id, rect, visible, rowHeight), textLeft_(textLeft) {
     SetTextColor(ARGB(0xFFFFFFFF));
 }
 
@@ -146,12 +143,7 @@ int ListBoxBase::DeleteItem(int index) {
     if (index < 0 || index >= GetItemCount()) {
         return 0;
     }
-    // Renaming the row that goes is dropped; renaming another one ends first, as the rows move.
-    if (edited_ == index) {
-        EndEdit(true);
-    } else {
-        HideEdit(1);
-    }
+    editor_.OnRowDeleting(index);
     int count = 0;
     {
         std::lock_guard guard(itemsLock_);
@@ -173,9 +165,7 @@ int ListBoxBase::DeleteItem(int index) {
 }
 
 int ListBoxBase::DeleteAllItems() {
-    if (edited_ >= 0) {
-        EndEdit(true);
-    }
+    editor_.End(true);
     {
         std::lock_guard guard(itemsLock_);
         items_.clear();
@@ -264,73 +254,25 @@ int ListBoxBase::ShowEdit() {
     if (!editEnabled_ || !IsEnabled() || row < 0 || row >= GetItemCount()) {
         return 0;
     }
-    if (edited_ == row && editor_ && editor_->IsOpen()) {
-        return 1; // already renaming it: keep what was typed
-    }
-    if (edited_ >= 0) {
-        HideEdit(1);
-    }
-    EnsureRowVisible(row);
-    if (!editor_) {
-        editor_ = CreateControl<EditField>(kEditorId, EditRect(row), 0);
-        if (!editor_) {
-            return 0;
-        }
-    }
-    editor_->SetFont(GetTextStyle());
-    editor_->SetColors(GetTextColor(), kEditBackground);
-    editor_->SetRect(EditRect(row));
-    editor_->SetText(GetItemText(row));
-    edited_ = row;
-    // The list holds the focus while its editor takes the typing, so that the focus moving elsewhere
-    // ends the renaming.
-    TakeFocus();
-    editor_->Open();
-    UpdateControl(1, 0);
-    return 1;
+    return editor_.Open(row, GetItemText(row)) ? 1 : 0;
 }
 
 void ListBoxBase::HideEdit(int force) {
-    const int edited = edited_;
-    if (edited < 0 || (edited == selected_ && !force)) {
-        return;
-    }
-    EndEdit(false);
+    editor_.Hide(force, selected_);
 }
 
-void ListBoxBase::EndEdit(bool cancel) {
-    const int row = edited_.exchange(-1);
-    if (row < 0 || !editor_) {
-        return;
+bool ListBoxBase::OnRowEditCommit(int row, const std::wstring& text) {
+    std::lock_guard guard(itemsLock_);
+    if (!ValidIndex(row, items_.size()) || items_[static_cast<std::size_t>(row)].text == text) {
+        return false;
     }
-    const std::wstring text = editor_->GetText();
-    bool changed = false;
-    if (!cancel) {
-        std::lock_guard guard(itemsLock_);
-        if (ValidIndex(row, items_.size()) && items_[static_cast<std::size_t>(row)].text != text) {
-            items_[static_cast<std::size_t>(row)].text = text;
-            changed = true;
-        }
-    }
-    editor_->Close(); // its own end notification finds no row being edited any more
-    editor_->SetVisible(0);
-    UpdateControl(1, 0);
-    if (changed) {
-        SendMessageW(kNotifyEditEnded, 0, row);
-    }
+    items_[static_cast<std::size_t>(row)].text = text;
+    return true;
 }
 
 long ListBoxBase::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-    if (editor_ && id == kEditorId) {
-        // The editor ended by itself (Enter, Esc, a press elsewhere, the focus moving on): Esc leaves
-        // the text as it was.
-        if (code == kNotifyEditEnded && edited_ >= 0) {
-            EndEdit(wParam != 0);
-        }
+    if (editor_.OnListMessage(id, code, wParam)) {
         return 0;
-    }
-    if (code == kNotifyScroll && id == kVerticalBarId) {
-        HideEdit(1);
     }
     return RowScrollPanel::OnMessage(id, code, wParam, lParam);
 }
@@ -389,7 +331,7 @@ void ListBoxBase::DrawControl(HDC& hdc, CRect) {
     const int width = RowsWidth();
     const int selected = selected_;
     const int hovered = hovered_;
-    const int edited = edited_;
+    const int edited = editor_.GetRow();
     cairo_save(hdc);
     PathRect(hdc, CRect(r.left, r.top, r.left + width, r.bottom));
     cairo_clip(hdc);
@@ -401,19 +343,13 @@ void ListBoxBase::DrawControl(HDC& hdc, CRect) {
             const CRect row(r.left, top, r.left + width, top + height);
             if (i == hovered || i == selected) {
                 MRender::DrawColor(hdc, CRect(row.left + 1, row.top, row.right, row.bottom),
-                                   i == hovered ? hoverColor_.load() : selectColor_.load());
+                                   i == hovered ? HoverColor() : SelectColor());
             }
             DrawRow(hdc, RowPaint{&items_[static_cast<std::size_t>(i)], i, row, i == selected, i == hovered,
                                   i == edited});
         }
     }
     cairo_restore(hdc);
-}
-
-void ListBoxBase::SetHovered(int row) {
-    if (hovered_.exchange(row) != row) {
-        UpdateControl(1, 0);
-    }
 }
 
 int ListBoxBase::OnControlMouseMove(unsigned, CPoint pt) {

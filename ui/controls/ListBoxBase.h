@@ -17,6 +17,7 @@
 // and typed letters select the first row whose text starts with them.
 
 #include "ui/controls/ListItem.h"
+#include "ui/controls/RowEditor.h"
 #include "ui/controls/RowScrollPanel.h"
 #include "ui/controls/TypeAhead.h"
 
@@ -29,7 +30,7 @@ namespace vellum {
 class EditField;
 class MImageList;
 
-class ListBoxBase : public RowScrollPanel {
+class ListBoxBase : public RowScrollPanel, private RowEditor::Owner {
 public:
     // The editor's child id.
     static constexpr unsigned kEditorId = 3;
@@ -52,7 +53,6 @@ public:
     int FindItemData(long data) const;
     // -1..count-1 (-1 clears); 0 outside, else 1. Scrolls the row into view.
     int SetCurSel(int index);
-    int GetCurSel() const { return selected_; }
     // Selects the first item with `data`: its index, or -1 (the selection stays) when none has it.
     int SetCurData(long data);
     long GetCurData() const;
@@ -68,9 +68,6 @@ public:
     // Icons from `list` (not owned) by each item's image index; null for none.
     int SetImageList(MImageList* list);
     MImageList* GetImageList() const { return imageList_; }
-    void SetHoverColor(ARGB color) { hoverColor_ = color; }
-    void SetSelectColor(ARGB color) { selectColor_ = color; }
-    int GetHotItem() const { return hovered_; }
 
     // Renaming in place.
     void EnableShowEdit(int on) { editEnabled_ = on; }
@@ -80,9 +77,9 @@ public:
     // Ends renaming unless the edited row is still the selected one and `force` is 0.
     void HideEdit(int force);
     // The row being renamed, -1 for none.
-    int GetEditItem() const { return edited_; }
+    int GetEditItem() const { return editor_.GetRow(); }
     // The editor (null until first opened).
-    EditField* GetEditField() const { return editor_; }
+    EditField* GetEditField() const { return editor_.GetField(); }
     // The box the editor takes over `row` (window coordinates).
     CRect EditRect(int row) const;
 
@@ -120,21 +117,15 @@ protected:
 private:
     // Moves the selection to `row` from the keyboard: scrolls it into view and reports it as a press.
     void SelectFromKeys(int row);
-    void SetHovered(int row);
-    // Ends renaming: stores a changed text and reports it unless `cancel`.
-    void EndEdit(bool cancel);
+    CRect RowEditRect(int row) const override { return EditRect(row); }
+    bool OnRowEditCommit(int row, const std::wstring& text) override;
 
     mutable std::mutex itemsLock_;
     std::vector<ListItem> items_;
-    std::atomic<int> hovered_ = -1;
-    std::atomic<int> selected_ = -1;
-    std::atomic<int> edited_ = -1;
     std::atomic<int> editEnabled_ = 0;
-    std::atomic<ARGB> hoverColor_;
-    std::atomic<ARGB> selectColor_;
     const int textLeft_;
     std::atomic<MImageList*> imageList_ = nullptr;
-    EditField* editor_ = nullptr; // a child on the control list, made on first use
+    RowEditor editor_{*this, *this, kEditorId};
     bool pressed_ = false;
     TypeAhead typeAhead_;
 };

@@ -1,15 +1,24 @@
 #include "ui/controls/RowScrollPanel.h"
 
+#include "ui/framework/Manager.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace vellum {
 
 RowScrollPanel::RowScrollPanel(MObject* parent, unsigned id, CRect rect, int visible, int rowHeight)
-    : MPanel(parent, id, rect, visible), rowHeight_(std::max(1, rowHeight)) {
+    : MPanel(parent, id, rect, visible), rowHeight_(std::max(1, rowHeight)),
+      hoverColor_(Manager::GetSelectColor()), selectColor_(Manager::GetSelectColor()) {
     // A new length keeps the position (clamped): deleting a row does not jump back to the top.
     GetScrollVertical()->SetResetOnRange(false);
     SetDblClk(0);
+}
+
+void RowScrollPanel::SetHovered(int row) {
+    if (hovered_.exchange(row) != row) {
+        UpdateControl(1, 0);
+    }
 }
 
 bool RowScrollPanel::CanScroll() const {

@@ -6,7 +6,9 @@
 // rows are drawn by the subclass at the places RowRect gives; they never move the children, so an
 // editor opened over a row stays where it was put.
 //
-// The subclass tells the panel how many rows there are (SetRowCount) whenever that changes.
+// The subclass tells the panel how many rows there are (SetRowCount) whenever that changes. It keeps
+// which row is selected and which one is under the pointer (-1 for none) in selected_ and hovered_,
+// drawn in the selection and hover colours.
 
 #include "ui/controls/ListRows.h"
 #include "ui/framework/MPanel.h"
@@ -34,6 +36,11 @@ public:
     // Scrolls the least that shows the whole row; true when it moved.
     bool EnsureRowVisible(int row);
 
+    int GetCurSel() const { return selected_; }
+    int GetHotItem() const { return hovered_; }
+    void SetHoverColor(ARGB color) { hoverColor_ = color; }
+    void SetSelectColor(ARGB color) { selectColor_ = color; }
+
     void SetControlRect(CRect rect) override;
     int OnMousePointChange(CPoint&) override { return 0; }
 
@@ -50,12 +57,24 @@ protected:
     bool ScrollByNotches(int notches);
     // Scrolls so that `top` content pixels are off the top (clamped); true when it moved.
     bool ScrollToPixel(int top);
+    // Marks `row` as the one under the pointer; repaints when that changed.
+    void SetHovered(int row);
+    ARGB HoverColor() const { return hoverColor_; }
+    ARGB SelectColor() const { return selectColor_; }
+
+    std::atomic<int> hovered_ = -1;
+    std::atomic<int> selected_ = -1;
 
 private:
+    // The in-place editor gives the list the focus while its field takes the typing.
+    friend class RowEditor;
+
     void LayoutRowsBar(BarMove move);
 
     std::atomic<int> rowHeight_;
     std::atomic<int> rowCount_ = 0;
+    std::atomic<ARGB> hoverColor_;
+    std::atomic<ARGB> selectColor_;
 };
 
 } // namespace vellum
