@@ -1,5 +1,7 @@
 #include "app/device/power/BatteryMonitor.h"
 
+#include "base/TextConvert.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,20 @@ std::string Folded(const std::string& text) {
 }
 
 } // namespace
+
+KeyboardIdentity CurrentKeyboard(HidDeviceManager& manager, bool connected, int connectionKind) {
+    KeyboardIdentity keyboard;
+    if (!connected) {
+        return keyboard;
+    }
+    if (const std::optional<DeviceRecord> record = manager.Current()) {
+        keyboard.connectionKind = connectionKind;
+        keyboard.vid = record->vid;
+        keyboard.pid = record->pid;
+        keyboard.productName = ToUtf8(record->productString);
+    }
+    return keyboard;
+}
 
 int BatteryMonitor::MatchScore(const PowerDevice& device, const KeyboardIdentity& keyboard) {
     if (device.type != PowerDevice::kTypeKeyboard) {

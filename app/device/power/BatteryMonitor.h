@@ -10,6 +10,7 @@
 // The level is shown only while the keyboard is connected wirelessly (connection kinds 1 and 2).
 // Thread-safe; the reading is reported on the thread that caused the change, only when it changes.
 
+#include "app/device/link/HidDeviceManager.h"
 #include "app/device/power/BatterySource.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ struct KeyboardIdentity {
     uint16_t pid = 0;
     std::string productName; // UTF-8
 };
+
+// The keyboard the transfers go to, as a connection update found it (worker thread); connection
+// kind -1 when not connected.
+KeyboardIdentity CurrentKeyboard(HidDeviceManager& manager, bool connected, int connectionKind);
 
 struct BatteryReading {
     int level = 0; // 0-100

@@ -120,37 +120,28 @@ bool UPowerBatterySource::Watch(BatteryListener* listener) {
 }
 
 bool UPowerBatterySource::Subscribe(sd_bus* bus) {
-    auto add = [&](int r, sd_bus_slot* slot) {
+    sd_bus_slot* slot = nullptr;
+    // Keeps the slot the call just made (read after the call, not with its arguments).
+    const auto kept = [&](int r) {
         if (r >= 0) {
             slots_.push_back(slot);
         }
         return r >= 0;
     };
-    sd_bus_slot* slot = nullptr;
-    if (!add(sd_bus_match_signal(bus, &slot, kService, kPath, kInterface, "DeviceAdded",
-                                 Signals::OnDeviceAdded, this),
-             slot)) {
-        return false;
-    }
-    if (!add(sd_bus_match_signal(bus, &slot, kService, kPath, kInterface, "DeviceRemoved",
-                                 Signals::OnDeviceRemoved, this),
-             slot)) {
-        return false;
-    }
-    if (!add(sd_bus_add_match(bus, &slot,
-                              "type='signal',sender='org.freedesktop.UPower',"
-                              "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-                              "arg0='org.freedesktop.UPower.Device'",
-                              Signals::OnPropertiesChanged, this),
-             slot)) {
-        return false;
-    }
-    return add(sd_bus_add_match(bus, &slot,
-                                "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                                "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-                                "arg0='org.freedesktop.UPower'",
-                                Signals::OnOwnerChanged, this),
-               slot);
+    return kept(sd_bus_match_signal(bus, &slot, kService, kPath, kInterface, "DeviceAdded",
+                                    Signals::OnDeviceAdded, this)) &&
+           kept(sd_bus_match_signal(bus, &slot, kService, kPath, kInterface, "DeviceRemoved",
+                                    Signals::OnDeviceRemoved, this)) &&
+           kept(sd_bus_add_match(bus, &slot,
+                                 "type='signal',sender='org.freedesktop.UPower',"
+                                 "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+                                 "arg0='org.freedesktop.UPower.Device'",
+                                 Signals::OnPropertiesChanged, this)) &&
+           kept(sd_bus_add_match(bus, &slot,
+                                 "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                                 "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+                                 "arg0='org.freedesktop.UPower'",
+                                 Signals::OnOwnerChanged, this));
 }
 
 void UPowerBatterySource::Unsubscribe() {

@@ -1,7 +1,5 @@
 #include "app/shell/system/SystemPower.h"
 
-#include "base/TextConvert.h"
-
 #include <cstdio>
 
 namespace kw {
@@ -44,16 +42,8 @@ void SystemPower::Stop() {
 }
 
 void SystemPower::ConnectionShown(ConnectionState state, int connectionKind) {
-    KeyboardIdentity keyboard;
-    if (state == ConnectionState::Connected) {
-        if (const std::optional<DeviceRecord> record = access_.Manager().Current()) {
-            keyboard.connectionKind = connectionKind;
-            keyboard.vid = record->vid;
-            keyboard.pid = record->pid;
-            keyboard.productName = ToUtf8(record->productString);
-        }
-    }
-    monitor_.SetKeyboard(keyboard);
+    monitor_.SetKeyboard(
+        CurrentKeyboard(access_.Manager(), state == ConnectionState::Connected, connectionKind));
 }
 
 } // namespace kw
