@@ -80,7 +80,8 @@ int ProgramRoot::Run() {
         return 1;
     }
 
-    p.power = std::make_unique<SystemPower>(p.window, *p.access);
+    p.power =
+        std::make_unique<SystemPower>(p.window, p.access->Link(), p.access->Manager(), p.access->Simulator());
     p.bridge.SetConnectionListener(
         [&power = *p.power](ConnectionState state, int kind) { power.ConnectionShown(state, kind); });
     p.power->Start();

@@ -4,25 +4,27 @@
 
 namespace kw {
 
-SystemPower::SystemPower(KeyboardDlg& window, KeyboardAccess& access)
-    : window_(window), access_(access), monitor_([this](const BatteryReading& reading) {
+SystemPower::SystemPower(KeyboardDlg& window, DeviceLink& link, HidDeviceManager& manager,
+                         BatterySource* simulated)
+    : window_(window), link_(link), manager_(manager), simulated_(simulated),
+      monitor_([this](const BatteryReading& reading) {
           window_.RunOnWindowThread([reading](KeyboardDlg& dlg) {
               dlg.SetBattery(reading.level, reading.charging, reading.shown);
           });
       }),
-      sleep_(logind_, [this](int code) { access_.Link().PostJob(code); }) {}
+      sleep_(logind_, [this](int code) { link_.PostJob(code); }) {}
 
 SystemPower::~SystemPower() {
     Stop();
 }
 
-bool SystemPower::Start() {
-    const bool bus = bus_.Start();
+bool SystemPower::Start(const std::string& address) {
+    const bool bus = bus_.Start(address);
     if (!bus) {
-        std::fprintf(stderr, "keywright: %s; no battery level, no wake-up from suspend\n",
-                     bus_.Problem().c_str());
+        std::fprintf(stderr, "keywright: %s; %s\n", bus_.Problem().c_str(),
+                     simulated_ ? "no wake-up from suspend" : "no battery level, no wake-up from suspend");
     }
-    battery_ = access_.Simulator() ? static_cast<BatterySource*>(access_.Simulator()) : &upower_;
+    battery_ = simulated_ ? simulated_ : &upower_;
     if (!battery_->Watch(&monitor_)) {
         battery_ = nullptr;
     }
@@ -42,8 +44,7 @@ void SystemPower::Stop() {
 }
 
 void SystemPower::ConnectionShown(ConnectionState state, int connectionKind) {
-    monitor_.SetKeyboard(
-        CurrentKeyboard(access_.Manager(), state == ConnectionState::Connected, connectionKind));
+    monitor_.SetKeyboard(CurrentKeyboard(manager_, state == ConnectionState::Connected, connectionKind));
 }
 
 } // namespace kw
