@@ -114,17 +114,6 @@ std::string SystemBus::Problem() const {
     return problem_;
 }
 
-void SystemBus::Post(Task task) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!running_ || stopping_) {
-            return;
-        }
-        tasks_.push_back(std::move(task));
-    }
-    Wake();
-}
-
 void SystemBus::Run(const Task& task) {
     std::unique_lock lock(mutex_);
     if (!running_ || stopping_) {

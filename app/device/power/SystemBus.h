@@ -1,9 +1,9 @@
 #pragma once
 
 // One D-Bus connection served on a thread of its own. sd-bus objects are not thread-safe, so
-// everything that touches the connection runs as a task on that thread: Post queues a task, Run
-// queues one and waits for it. The connection goes to the system bus (sd-bus honours
-// DBUS_SYSTEM_BUS_ADDRESS), or to the address given.
+// everything that touches the connection runs as a task on that thread: Run queues one and waits
+// for it; signal handlers added by the tasks run there too. The connection goes to the system bus (sd-bus
+// honours DBUS_SYSTEM_BUS_ADDRESS), or to the address given.
 
 #include <condition_variable>
 #include <functional>
@@ -34,10 +34,8 @@ public:
     bool Running() const;
     std::string Problem() const;
 
-    // Any thread but the bus thread for Run. Tasks run in posting order. While the thread does not
-    // run, Run carries the task out at once on the caller's thread (with a null bus when there is
-    // no connection) and Post drops it.
-    void Post(Task task);
+    // Any thread but the bus thread. Tasks run in the order given. While the thread does not run,
+    // the task is carried out at once on the caller's thread, with a null bus.
     void Run(const Task& task);
 
 private:

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kw::test {
@@ -41,6 +42,23 @@ private:
     std::condition_variable changed_;
     std::vector<BatteryReading> readings_;
 };
+
+// Without a bus nothing is watched and nothing waits: tasks run at once with no connection.
+TEST(SystemBusAlone, WithoutABusSourcesSayTheyCannotWatch) {
+    SystemBus bus;
+    EXPECT_FALSE(bus.Start("unix:path=/nonexistent/keywright/bus"));
+    EXPECT_FALSE(bus.Problem().empty());
+    bool ran = false;
+    bus.Run([&](sd_bus* connection) { ran = connection == nullptr; });
+    EXPECT_TRUE(ran);
+
+    BatteryMonitor monitor([](const BatteryReading&) {});
+    UPowerBatterySource upower(bus);
+    EXPECT_FALSE(upower.Watch(&monitor));
+    LogindSleepSource logind(bus);
+    EXPECT_FALSE(logind.Watch([](bool) {}));
+    bus.Stop(); // harmless when never started
+}
 
 class SystemBusTest : public ::testing::Test {
 protected:
@@ -94,7 +112,11 @@ TEST_F(SystemBusTest, TheFakeUPowersLevelReachesTheMonitorAndFollowsItsChanges) 
 
     source.Watch(nullptr);
     upower.SetLevel(KeyboardBattery(0).path, 12, 2);
-    bus.Run([](sd_bus*) {}); // whatever the bus thread had queued has been handled
+    std::this_thread::sleep_for(100ms); // time for the signal to arrive, were it still heard
+    bus.Stop();
+    bool ranAlone = false;
+    bus.Run([&](sd_bus* connection) { ranAlone = connection == nullptr; }); // stopped: at once, no connection
+    EXPECT_TRUE(ranAlone);
     EXPECT_EQ(monitor.Reading().level, 40);
 }
 
