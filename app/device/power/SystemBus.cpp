@@ -104,11 +104,6 @@ void SystemBus::Stop() {
     }
 }
 
-bool SystemBus::Running() const {
-    std::lock_guard lock(mutex_);
-    return running_ && !stopping_;
-}
-
 std::string SystemBus::Problem() const {
     std::lock_guard lock(mutex_);
     return problem_;
@@ -116,7 +111,7 @@ std::string SystemBus::Problem() const {
 
 void SystemBus::Run(const Task& task) {
     std::unique_lock lock(mutex_);
-    if (!running_ || stopping_) {
+    if (!running_) {
         lock.unlock();
         std::lock_guard alone(inlineMutex_);
         task(nullptr);
@@ -202,6 +197,7 @@ void SystemBus::Loop() {
             [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &value, sizeof value);
         }
     }
+    RunQueued(); // what was given while stopping still runs here, never beside this thread
     // From now on Run carries tasks out on its caller's thread.
     std::lock_guard lock(mutex_);
     running_ = false;

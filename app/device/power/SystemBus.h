@@ -31,7 +31,6 @@ public:
     bool Start(const std::string& address = {});
     // Ends the thread (the task it runs finishes first), then closes the connection.
     void Stop();
-    bool Running() const;
     std::string Problem() const;
 
     // Any thread but the bus thread. Tasks run in the order given. While the thread does not run,
