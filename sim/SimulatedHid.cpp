@@ -11,6 +11,7 @@ SimulatedHid::~SimulatedHid() {
     std::lock_guard lock(mutex_);
     for (const auto& keyboard : created_) {
         keyboard->SetUnplugRequest(nullptr);
+        keyboard->SetBatteryChanged(nullptr);
         keyboard->SetPlugged(false); // releases stalled writes
     }
 }
@@ -22,6 +23,11 @@ std::shared_ptr<SimulatedKeyboard> SimulatedHid::Create(const ModeEntry& entry, 
     keyboard->SetUnplugRequest([this, weak] {
         if (auto self = weak.lock()) {
             Unplug(self);
+        }
+    });
+    keyboard->SetBatteryChanged([this, weak] {
+        if (auto self = weak.lock()) {
+            ReportBattery(self, self->Plugged());
         }
     });
     created_.push_back(keyboard);
@@ -48,6 +54,7 @@ void SimulatedHid::Plug(const std::shared_ptr<SimulatedKeyboard>& keyboard) {
         paths.push_back(info.path);
     }
     Announce(DeviceEvent::Arrival, paths);
+    ReportBattery(keyboard, true);
 }
 
 void SimulatedHid::Unplug(const std::shared_ptr<SimulatedKeyboard>& keyboard) {
@@ -65,6 +72,7 @@ void SimulatedHid::Unplug(const std::shared_ptr<SimulatedKeyboard>& keyboard) {
         paths.push_back(info.path);
     }
     Announce(DeviceEvent::Removal, paths);
+    ReportBattery(keyboard, false);
 }
 
 std::vector<std::shared_ptr<SimulatedKeyboard>> SimulatedHid::Plugged() const {
@@ -116,6 +124,29 @@ void SimulatedHid::Announce(DeviceEvent event, const std::vector<std::string>& p
     }
     for (const std::string& path : paths) {
         listener_(event, path);
+    }
+}
+
+bool SimulatedHid::Watch(BatteryListener* listener) {
+    std::lock_guard lock(batteryMutex_);
+    batteryListener_ = listener;
+    if (listener) {
+        for (const auto& keyboard : Plugged()) {
+            listener->OnPowerDevice(keyboard->Battery());
+        }
+    }
+    return true;
+}
+
+void SimulatedHid::ReportBattery(const std::shared_ptr<SimulatedKeyboard>& keyboard, bool plugged) {
+    std::lock_guard lock(batteryMutex_);
+    if (!batteryListener_) {
+        return;
+    }
+    if (plugged) {
+        batteryListener_->OnPowerDevice(keyboard->Battery());
+    } else {
+        batteryListener_->OnPowerDeviceGone(keyboard->Battery().path);
     }
 }
 

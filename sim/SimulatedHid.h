@@ -2,11 +2,13 @@
 
 // The simulated keyboards as a HID stack: plugged keyboards show their interfaces to the
 // enumeration and open like real ones, and plugging or unplugging one announces its interface paths
-// to the listener exactly as the host's device monitor does.
+// to the listener exactly as the host's device monitor does. As a battery source it lists the
+// batteries of the plugged keyboards.
 
 #include "app/device/link/DeviceEventSource.h"
 #include "app/device/link/HidBackend.h"
 #include "app/device/link/LinkClock.h"
+#include "app/device/power/BatterySource.h"
 #include "sim/SimulatedKeyboard.h"
 
 #include <memory>
@@ -15,7 +17,7 @@
 
 namespace kw {
 
-class SimulatedHid : public HidBackend, public DeviceEventSource {
+class SimulatedHid : public HidBackend, public DeviceEventSource, public BatterySource {
 public:
     explicit SimulatedHid(std::shared_ptr<LinkClock> clock);
     ~SimulatedHid() override;
@@ -38,8 +40,11 @@ public:
     bool Start(Listener listener) override;
     void Stop() override;
 
+    bool Watch(BatteryListener* listener) override;
+
 private:
     void Announce(DeviceEvent event, const std::vector<std::string>& paths);
+    void ReportBattery(const std::shared_ptr<SimulatedKeyboard>& keyboard, bool plugged);
 
     std::shared_ptr<LinkClock> clock_;
     mutable std::mutex mutex_;
@@ -49,6 +54,9 @@ private:
 
     std::mutex listenerMutex_; // held while an event is delivered
     Listener listener_;
+
+    std::mutex batteryMutex_; // held while a battery is reported
+    BatteryListener* batteryListener_ = nullptr;
 };
 
 } // namespace kw

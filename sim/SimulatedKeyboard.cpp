@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -61,8 +62,8 @@ std::string LowerCaseAscii(std::string text) {
 
 SimulatedKeyboard::SimulatedKeyboard(const ModeEntry& entry, std::shared_ptr<LinkClock> clock, int serial,
                                      bool lowerCasePaths)
-    : entry_(entry), deviceType_(entry.device_type), mode_(entry.mode), clock_(std::move(clock)),
-      firmware_(entry.device_type) {
+    : entry_(entry), deviceType_(entry.device_type), mode_(entry.mode), serial_(serial),
+      clock_(std::move(clock)), firmware_(entry.device_type) {
     const auto vid = static_cast<uint16_t>(entry.vid);
     const auto pid = static_cast<uint16_t>(entry.pid);
     const std::string base = "sim" + std::to_string(serial);
@@ -207,6 +208,40 @@ void SimulatedKeyboard::SetPlugged(bool plugged) {
         ++generation_; // handles of an earlier connection stay dead
     }
     stallLifted_.notify_all();
+}
+
+void SimulatedKeyboard::SetBattery(int level, bool charging) {
+    std::function<void()> changed;
+    {
+        std::lock_guard lock(mutex_);
+        batteryLevel_ = level;
+        charging_ = charging;
+        changed = batteryChanged_;
+    }
+    if (changed) {
+        changed();
+    }
+}
+
+PowerDevice SimulatedKeyboard::Battery() const {
+    PowerDevice device;
+    device.path = "/sim/keyboard" + std::to_string(serial_);
+    device.type = PowerDevice::kTypeKeyboard;
+    device.model = kw::ToUtf8(entry_.product_name);
+    // Bluetooth (bus 0005) for mode 2, USB (bus 0003) otherwise.
+    char native[48];
+    std::snprintf(native, sizeof native, "hid-%04X:%04X:%04X.%04X-battery", mode_ == 2 ? 5 : 3,
+                  entry_.vid & 0xFFFF, entry_.pid & 0xFFFF, serial_ & 0xFFFF);
+    device.nativePath = native;
+    std::lock_guard lock(mutex_);
+    device.percentage = batteryLevel_;
+    device.state = charging_ ? PowerDevice::kStateCharging : 2;
+    return device;
+}
+
+void SimulatedKeyboard::SetBatteryChanged(std::function<void()> changed) {
+    std::lock_guard lock(mutex_);
+    batteryChanged_ = std::move(changed);
 }
 
 void SimulatedKeyboard::SetUnplugRequest(std::function<void()> request) {

@@ -9,6 +9,7 @@
 
 #include "app/device/link/HidBackend.h"
 #include "app/device/link/LinkClock.h"
+#include "app/device/power/BatterySource.h"
 #include "app/device/product/ProductTypes.h"
 #include "sim/SimFirmware.h"
 #include "sim/SimReport.h"
@@ -59,10 +60,16 @@ public:
     void SetKeyboardPresent(bool present); // false: a receiver without its keyboard
     void SetVanishOnOpen(bool on);         // listed by the enumeration, gone when opened
 
+    // Its battery (80 %, discharging, at first), as the host's power devices list a HID battery:
+    // a keyboard named by its product name, NativePath "hid-BBBB:VVVV:PPPP.NNNN-battery".
+    void SetBattery(int level, bool charging);
+    PowerDevice Battery() const;
+
     // Used by the handles and SimulatedHid.
     std::unique_ptr<HidHandle> OpenInterface(size_t index);
     void SetPlugged(bool plugged);
     void SetUnplugRequest(std::function<void()> request);
+    void SetBatteryChanged(std::function<void()> changed);
     bool VanishOnOpen() const;
     int Feature(size_t index, uint64_t generation, std::span<const uint8_t> report);
     int GetFeature(size_t index, uint64_t generation, std::span<uint8_t> report);
@@ -89,6 +96,7 @@ private:
     const ModeEntry entry_;
     const int deviceType_;
     const int mode_;
+    const int serial_;
     std::shared_ptr<LinkClock> clock_;
     std::vector<HidInterfaceInfo> interfaces_;
     std::vector<bool> secondary_;
@@ -114,6 +122,9 @@ private:
     bool keyboardPresent_ = true;
     bool vanishOnOpen_ = false;
     std::function<void()> unplugRequest_;
+    int batteryLevel_ = 80;
+    bool charging_ = false;
+    std::function<void()> batteryChanged_;
     std::atomic<int> transfersRunning_{0};
     std::atomic<int> overlappingTransfers_{0};
 };

@@ -6,6 +6,7 @@
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
 #include "app/keys/HostShell.h"
+#include "app/shell/system/SystemPower.h"
 #include "app/shell/window/EmptyPage.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
@@ -25,6 +26,7 @@ struct ProgramRoot::Parts {
     std::unique_ptr<DeviceCatalog> catalog;
     std::unique_ptr<KeyboardAccess> access;
     std::unique_ptr<DeviceWorker> worker;
+    std::unique_ptr<SystemPower> power;
     SpawnProcessRunner runner;
     SpawnHostShell shell;
     // The pages whose controls come with their own work show their frame.
@@ -78,11 +80,17 @@ int ProgramRoot::Run() {
         return 1;
     }
 
+    p.power =
+        std::make_unique<SystemPower>(p.window, p.access->Link(), p.access->Manager(), p.access->Simulator());
+    p.bridge.SetConnectionListener(
+        [&power = *p.power](ConnectionState state, int kind) { power.ConnectionShown(state, kind); });
+    p.power->Start();
     p.worker = std::make_unique<DeviceWorker>(p.access->Link());
     p.worker->Start();
     p.access->Link().PostJob(kJobFirstConnection);
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     p.worker->Stop();
+    p.power->Stop();
     return exitCode_;
 }
 

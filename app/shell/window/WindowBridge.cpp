@@ -18,6 +18,9 @@ void WindowBridge::HidePopups() {
 void WindowBridge::ShowConnection(ConnectionState state, int connectionKind) {
     const ConnectionView connection{state, connectionKind, link_ ? link_->DeviceType() : 0};
     window_.RunOnWindowThread([connection](KeyboardDlg& window) { window.ShowConnection(connection); });
+    if (connectionListener_) {
+        connectionListener_(state, connectionKind);
+    }
 }
 
 void WindowBridge::ShowTabItem(int item, bool visible) {

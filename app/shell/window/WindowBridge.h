@@ -9,6 +9,8 @@
 #include "app/device/product/DeviceCatalogView.h"
 #include "app/shell/window/KeyboardDlg.h"
 
+#include <functional>
+
 namespace kw {
 
 class WindowBridge : public WorkerWindow, public DeviceCatalogView {
@@ -16,6 +18,10 @@ public:
     explicit WindowBridge(KeyboardDlg& window) : window_(window) {}
     // The link whose current model the connection updates name; set before the worker starts.
     void SetLink(const DeviceLink* link) { link_ = link; }
+    // Also told of every connection update, on the worker thread; set before the worker starts.
+    void SetConnectionListener(std::function<void(ConnectionState state, int connectionKind)> listener) {
+        connectionListener_ = std::move(listener);
+    }
 
     // WorkerWindow (worker thread)
     void ResetDeviceStates() override;
@@ -31,6 +37,7 @@ public:
 private:
     KeyboardDlg& window_;
     const DeviceLink* link_ = nullptr;
+    std::function<void(ConnectionState, int)> connectionListener_;
 };
 
 } // namespace kw
