@@ -1,0 +1,543 @@
+// The tray icon on a private message bus: a watcher written for the test stands for the desktop's
+// notification area. The item registers (also with a watcher that comes later), a host reads its
+// properties and menu, its activation and menu clicks reach the program, and without a watcher or a
+// bus no host is said to show it.
+
+#include "app/shell/tray/StatusNotifierTray.h"
+#include "app/shell/tray/TrayPixmaps.h"
+#include "tests/support/TestSupport.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kw {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A dbus-daemon of the test's own, with a configuration that lets everyone talk and own names.
+class PrivateBus {
+public:
+    explicit PrivateBus(const std::filesystem::path& folder) {
+        const std::filesystem::path config = folder / "bus.conf";
+        test::WriteFile(config,
+                        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                        "<busconfig><type>session</type><listen>unix:dir=" +
+                            folder.string() +
+                            "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                            "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        int out[2];
+        if (pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // its warnings as root
+        const std::string configArg = "--config-file=" + config.string();
+        char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()),
+                        const_cast<char*>("--print-address"), const_cast<char*>("--nofork"), nullptr};
+        const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            close(out[0]);
+            return;
+        }
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') {
+            address_ += c;
+        }
+        close(out[0]);
+    }
+    ~PrivateBus() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+sd_bus* Connect(const std::string& address) {
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0) {
+        return nullptr;
+    }
+    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_start(bus) < 0) {
+        sd_bus_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
+// The notification area's watcher: it records the items that register and says whether a host
+// shows them.
+class FakeWatcher {
+public:
+    FakeWatcher(const std::string& address, bool host) : host_(host) {
+        bus_ = Connect(address);
+        if (!bus_ ||
+            sd_bus_add_object_vtable(bus_, nullptr, "/StatusNotifierWatcher",
+                                     StatusNotifierTray::kWatcherName, kVtable, this) < 0 ||
+            sd_bus_request_name(bus_, StatusNotifierTray::kWatcherName, 0) < 0) {
+            return;
+        }
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                while (sd_bus_process(bus_, nullptr) > 0) {
+                }
+                sd_bus_wait(bus_, 20000);
+            }
+        });
+    }
+    ~FakeWatcher() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        sd_bus_flush_close_unref(bus_);
+    }
+    bool Running() const { return thread_.joinable(); }
+    std::vector<std::string> Items() {
+        std::lock_guard guard(lock_);
+        return items_;
+    }
+
+private:
+    static int OnRegister(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<FakeWatcher*>(userdata);
+        const char* service = nullptr;
+        int r = sd_bus_message_read(m, "s", &service);
+        if (r < 0) {
+            return r;
+        }
+        {
+            std::lock_guard guard(self->lock_);
+            self->items_.push_back(service);
+        }
+        return sd_bus_reply_method_return(m, "");
+    }
+    static int GetHost(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata,
+                       sd_bus_error*) {
+        return sd_bus_message_append(reply, "b", static_cast<FakeWatcher*>(userdata)->host_ ? 1 : 0);
+    }
+
+    static constexpr sd_bus_vtable kVtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", OnRegister, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", GetHost, 0, 0),
+        SD_BUS_VTABLE_END,
+    };
+
+    bool host_;
+    sd_bus* bus_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<std::string> items_;
+};
+
+struct RecordingListener : TrayListener {
+    void OnTrayActivate() override {
+        Record([this] { ++activations; });
+    }
+    void OnTrayCommand(int id) override {
+        Record([&] { commands.push_back(id); });
+    }
+    void OnTrayShown(bool shown) override {
+        Record([&] { reports.push_back(shown); });
+    }
+
+    void Record(const std::function<void()>& change) {
+        {
+            std::lock_guard guard(lock);
+            change();
+        }
+        changed.notify_all();
+    }
+    // Waits (at most five seconds) until `done` holds; its answer.
+    bool WaitFor(const std::function<bool()>& done) {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, 5s, done);
+    }
+    // The last report, once there are `count` of them.
+    bool WaitForReports(size_t count, bool last) {
+        return WaitFor([&] { return reports.size() >= count && reports.back() == last; });
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    int activations = 0;
+    std::vector<int> commands;
+    std::vector<bool> reports;
+};
+
+class StatusNotifier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.Address().empty()) {
+            GTEST_SKIP() << "dbus-daemon is not available";
+        }
+        client = Connect(bus.Address());
+        ASSERT_NE(client, nullptr);
+        tray.SetMenu({{200, L"关闭按钮设置"}, {100, L"Exit"}});
+    }
+    void TearDown() override {
+        tray.Remove();
+        sd_bus_flush_close_unref(client);
+    }
+
+    void Show() {
+        TrayPixmap picture{2, 1, {0xFF112233u, 0x80FFFFFFu}};
+        tray.Show({picture}, L"Keywright 测试");
+    }
+    std::string ItemString(const char* property) {
+        char* value = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        std::string result = "<error>";
+        if (sd_bus_get_property_string(client, tray.BusName().c_str(), StatusNotifierTray::kItemPath,
+                                       "org.kde.StatusNotifierItem", property, &error, &value) >= 0) {
+            result = value;
+        }
+        free(value);
+        sd_bus_error_free(&error);
+        return result;
+    }
+    // Calls a method of the item (kItemPath) or its menu; the reply, or nullptr.
+    sd_bus_message* Call(const char* path, const char* interface, const char* member, const char* types,
+                         ...) {
+        sd_bus_message* call = nullptr;
+        sd_bus_message* reply = nullptr;
+        if (sd_bus_message_new_method_call(client, &call, tray.BusName().c_str(), path, interface, member) <
+            0) {
+            return nullptr;
+        }
+        va_list args;
+        va_start(args, types);
+        const int r = sd_bus_message_appendv(call, types, args);
+        va_end(args);
+        if (r >= 0) {
+            sd_bus_call(client, call, 0, nullptr, &reply);
+        }
+        sd_bus_message_unref(call);
+        return reply;
+    }
+    sd_bus_message* CallMenu(const char* member, const char* types, auto... args) {
+        return Call(StatusNotifierTray::kMenuPath, "com.canonical.dbusmenu", member, types, args...);
+    }
+    bool ItemOnBus() {
+        int has = 0;
+        sd_bus_message* reply = nullptr;
+        sd_bus_call_method(client, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "NameHasOwner", nullptr, &reply, "s", tray.BusName().c_str());
+        if (reply) {
+            sd_bus_message_read(reply, "b", &has);
+            sd_bus_message_unref(reply);
+        }
+        return has != 0;
+    }
+
+    test::TempDir dir;
+    PrivateBus bus{dir.path()};
+    sd_bus* client = nullptr;
+    RecordingListener listener;
+    StatusNotifierTray tray{listener, "keywright-test", bus.Address()};
+};
+
+// The menu's layout as (id, label) of the root's children.
+std::vector<std::pair<int, std::string>> ReadLayout(sd_bus_message* reply, unsigned* revision) {
+    std::vector<std::pair<int, std::string>> items;
+    int root = -1;
+    if (!reply || sd_bus_message_read(reply, "u", revision) < 0 ||
+        sd_bus_message_enter_container(reply, 'r', "ia{sv}av") < 0 ||
+        sd_bus_message_read(reply, "i", &root) < 0 || root != 0 || sd_bus_message_skip(reply, "a{sv}") < 0 ||
+        sd_bus_message_enter_container(reply, 'a', "v") < 0) {
+        return items;
+    }
+    while (sd_bus_message_enter_container(reply, 'v', "(ia{sv}av)") > 0) {
+        int id = 0;
+        std::string label;
+        sd_bus_message_enter_container(reply, 'r', "ia{sv}av");
+        sd_bus_message_read(reply, "i", &id);
+        sd_bus_message_enter_container(reply, 'a', "{sv}");
+        while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+            const char* key = nullptr;
+            sd_bus_message_read(reply, "s", &key);
+            if (std::strcmp(key, "label") == 0) {
+                const char* text = nullptr;
+                sd_bus_message_read(reply, "v", "s", &text);
+                label = text;
+            } else {
+                sd_bus_message_skip(reply, "v");
+            }
+            sd_bus_message_exit_container(reply);
+        }
+        sd_bus_message_exit_container(reply);
+        sd_bus_message_skip(reply, "av");
+        sd_bus_message_exit_container(reply);
+        sd_bus_message_exit_container(reply);
+        items.emplace_back(id, label);
+    }
+    return items;
+}
+
+TEST_F(StatusNotifier, WithoutAWatcherOrABusNoHostShowsIt) {
+    Show();
+    ASSERT_TRUE(listener.WaitForReports(1, false));
+    EXPECT_FALSE(tray.HostShows());
+    EXPECT_TRUE(ItemOnBus()); // still there for a watcher that comes later
+
+    RecordingListener other;
+    StatusNotifierTray nowhere(other, "keywright-test", "unix:path=" + (dir.path() / "no-bus").string());
+    nowhere.Show({}, L"x");
+    ASSERT_TRUE(other.WaitForReports(1, false));
+    EXPECT_FALSE(nowhere.HostShows());
+}
+
+TEST_F(StatusNotifier, AHostReadsTheItemAndItsMenu) {
+    FakeWatcher watcher(bus.Address(), true);
+    ASSERT_TRUE(watcher.Running());
+    Show();
+    ASSERT_TRUE(listener.WaitForReports(1, true));
+    EXPECT_TRUE(tray.HostShows());
+    EXPECT_EQ(watcher.Items(), std::vector<std::string>{tray.BusName()});
+
+    const std::map<std::string, std::string> strings = {{"Category", "ApplicationStatus"},
+                                                        {"Id", "keywright-test"},
+                                                        {"Title", "Keywright 测试"},
+                                                        {"Status", "Active"}};
+    for (const auto& [property, value] : strings) {
+        EXPECT_EQ(ItemString(property.c_str()), value) << property;
+    }
+
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const char* menu = nullptr;
+    ASSERT_GE(sd_bus_get_property(client, tray.BusName().c_str(), StatusNotifierTray::kItemPath,
+                                  "org.kde.StatusNotifierItem", "Menu", &error, &reply, "o"),
+              0);
+    ASSERT_GE(sd_bus_message_read(reply, "o", &menu), 0);
+    EXPECT_STREQ(menu, StatusNotifierTray::kMenuPath);
+    sd_bus_message_unref(reply);
+    reply = nullptr;
+
+    // The picture: width, height and the pixels as ARGB bytes in network order.
+    ASSERT_GE(sd_bus_get_property(client, tray.BusName().c_str(), StatusNotifierTray::kItemPath,
+                                  "org.kde.StatusNotifierItem", "IconPixmap", &error, &reply, "a(iiay)"),
+              0);
+    int width = 0, height = 0;
+    const void* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_GE(sd_bus_message_enter_container(reply, 'a', "(iiay)"), 0);
+    ASSERT_GT(sd_bus_message_enter_container(reply, 'r', "iiay"), 0);
+    ASSERT_GE(sd_bus_message_read(reply, "ii", &width, &height), 0);
+    ASSERT_GE(sd_bus_message_read_array(reply, 'y', &bytes, &size), 0);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    const std::vector<uint8_t> expected{0xFF, 0x11, 0x22, 0x33, 0x80, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(
+        std::vector<uint8_t>(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size),
+        expected);
+    sd_bus_message_unref(reply);
+    reply = nullptr;
+
+    // The tooltip's title.
+    ASSERT_GE(sd_bus_get_property(client, tray.BusName().c_str(), StatusNotifierTray::kItemPath,
+                                  "org.kde.StatusNotifierItem", "ToolTip", &error, &reply, "(sa(iiay)ss)"),
+              0);
+    const char* title = nullptr;
+    ASSERT_GE(sd_bus_message_enter_container(reply, 'r', "sa(iiay)ss"), 0);
+    ASSERT_GE(sd_bus_message_skip(reply, "sa(iiay)"), 0);
+    ASSERT_GE(sd_bus_message_read(reply, "s", &title), 0);
+    EXPECT_STREQ(title, "Keywright 测试");
+    sd_bus_message_unref(reply);
+
+    // The menu: version, layout with both entries in order, their properties.
+    uint32_t version = 0;
+    ASSERT_GE(sd_bus_get_property_trivial(client, tray.BusName().c_str(), StatusNotifierTray::kMenuPath,
+                                          "com.canonical.dbusmenu", "Version", &error, 'u', &version),
+              0);
+    EXPECT_EQ(version, 3u);
+    unsigned revision = 0;
+    reply = CallMenu("GetLayout", "iias", 0, -1, 0);
+    const std::vector<std::pair<int, std::string>> layout{{200, "关闭按钮设置"}, {100, "Exit"}};
+    EXPECT_EQ(ReadLayout(reply, &revision), layout);
+    sd_bus_message_unref(reply);
+    reply = CallMenu("GetLayout", "iias", 0, -1, 1, "label");
+    EXPECT_EQ(ReadLayout(reply, &revision), layout);
+    sd_bus_message_unref(reply);
+    reply = CallMenu("GetLayout", "iias", 0, 0, 0); // the root alone
+    EXPECT_TRUE(ReadLayout(reply, &revision).empty());
+    sd_bus_message_unref(reply);
+    reply = CallMenu("GetLayout", "iias", 4711, -1, 0);
+    EXPECT_EQ(reply, nullptr);
+
+    reply = CallMenu("GetGroupProperties", "aias", 1, 100, 1, "label");
+    int id = 0;
+    const char* key = nullptr;
+    const char* label = nullptr;
+    ASSERT_NE(reply, nullptr);
+    ASSERT_GE(sd_bus_message_read(reply, "a(ia{sv})", 1, &id, 1, &key, "s", &label), 0);
+    EXPECT_EQ(id, 100);
+    EXPECT_STREQ(label, "Exit");
+    sd_bus_message_unref(reply);
+
+    reply = CallMenu("AboutToShow", "i", 0);
+    int update = 1;
+    ASSERT_NE(reply, nullptr);
+    sd_bus_message_read(reply, "b", &update);
+    EXPECT_EQ(update, 0);
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+
+    // A new menu is announced with a new revision.
+    tray.SetMenu({{100, L"退出"}});
+    std::vector<std::pair<int, std::string>> changed;
+    for (int i = 0; i < 100 && changed.empty(); ++i) {
+        unsigned later = 0;
+        reply = CallMenu("GetLayout", "iias", 0, -1, 0);
+        auto items = ReadLayout(reply, &later);
+        sd_bus_message_unref(reply);
+        if (later != revision) {
+            changed = items;
+        }
+    }
+    EXPECT_EQ(changed, (std::vector<std::pair<int, std::string>>{{100, "退出"}}));
+}
+
+TEST_F(StatusNotifier, ActivationAndMenuClicksReachTheProgram) {
+    FakeWatcher watcher(bus.Address(), true);
+    Show();
+    ASSERT_TRUE(listener.WaitForReports(1, true));
+
+    sd_bus_message* reply =
+        Call(StatusNotifierTray::kItemPath, "org.kde.StatusNotifierItem", "Activate", "ii", 5, 5);
+    EXPECT_NE(reply, nullptr);
+    sd_bus_message_unref(reply);
+    EXPECT_TRUE(listener.WaitFor([&] { return listener.activations == 1; }));
+    // The other clicks on the icon do nothing.
+    for (const char* member : {"SecondaryActivate", "ContextMenu"}) {
+        sd_bus_message_unref(
+            Call(StatusNotifierTray::kItemPath, "org.kde.StatusNotifierItem", member, "ii", 0, 0));
+    }
+
+    // Only "clicked" on an entry of the menu is a choice; hovering, unknown items and the root are not.
+    sd_bus_message_unref(CallMenu("Event", "isvu", 200, "hovered", "i", 0, 0u));
+    sd_bus_message_unref(CallMenu("Event", "isvu", 4711, "clicked", "i", 0, 0u));
+    sd_bus_message_unref(CallMenu("Event", "isvu", 0, "clicked", "i", 0, 0u));
+    reply = CallMenu("Event", "isvu", 100, "clicked", "i", 0, 0u);
+    EXPECT_NE(reply, nullptr);
+    sd_bus_message_unref(reply);
+    // Several at once: the unknown ones are returned.
+    reply = CallMenu("EventGroup", "a(isvu)", 2, 200, "clicked", "s", "", 0u, 4711, "clicked", "s", "", 0u);
+    ASSERT_NE(reply, nullptr);
+    const void* ids = nullptr;
+    size_t size = 0;
+    ASSERT_GE(sd_bus_message_read_array(reply, 'i', &ids, &size), 0);
+    ASSERT_EQ(size, sizeof(int));
+    EXPECT_EQ(*static_cast<const int*>(ids), 4711);
+    sd_bus_message_unref(reply);
+
+    EXPECT_TRUE(listener.WaitFor([&] { return listener.commands.size() == 2; }));
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard guard(listener.lock);
+    EXPECT_EQ(listener.commands, (std::vector<int>{100, 200}));
+    EXPECT_EQ(listener.activations, 1);
+}
+
+TEST_F(StatusNotifier, WatchersComeAndGo) {
+    Show();
+    ASSERT_TRUE(listener.WaitForReports(1, false));
+    {
+        // A watcher that comes later is registered with at once.
+        FakeWatcher watcher(bus.Address(), true);
+        ASSERT_TRUE(listener.WaitForReports(2, true));
+        EXPECT_EQ(watcher.Items(), std::vector<std::string>{tray.BusName()});
+    }
+    // ... and when it goes, no host shows the icon.
+    ASSERT_TRUE(listener.WaitForReports(3, false));
+    EXPECT_FALSE(tray.HostShows());
+    {
+        // A watcher without a host.
+        FakeWatcher watcher(bus.Address(), false);
+        ASSERT_TRUE(listener.WaitFor([&] { return listener.reports.size() >= 4; }));
+        EXPECT_FALSE(tray.HostShows());
+        EXPECT_EQ(watcher.Items().size(), 1u);
+    }
+}
+
+TEST_F(StatusNotifier, RemovedTheItemLeavesTheBusAndComesBack) {
+    FakeWatcher watcher(bus.Address(), true);
+    Show();
+    ASSERT_TRUE(listener.WaitForReports(1, true));
+    tray.Remove();
+    EXPECT_FALSE(tray.HostShows());
+    EXPECT_FALSE(ItemOnBus());
+    tray.Remove(); // nothing to take away
+
+    Show();
+    ASSERT_TRUE(listener.WaitForReports(2, true));
+    EXPECT_TRUE(ItemOnBus());
+    EXPECT_EQ(watcher.Items().size(), 2u);
+}
+
+TEST(TrayPixmaps, TheSkinsPicturesStraightAndMissingOnesLeftOut) {
+    const std::vector<TrayPixmap> pictures =
+        LoadTrayPixmaps(std::filesystem::path(KW_SOURCE_DIR) / "product/skins/theme1", "Keywright");
+    ASSERT_FALSE(pictures.empty());
+    for (const TrayPixmap& p : pictures) {
+        EXPECT_EQ(p.width, p.height);
+        EXPECT_EQ(p.argb.size(), static_cast<size_t>(p.width * p.height));
+    }
+    EXPECT_EQ(pictures.front().width, 16);
+    EXPECT_TRUE(LoadTrayPixmaps(std::filesystem::path(KW_SOURCE_DIR) / "product", "Keywright").empty());
+
+    // A half-transparent pixel comes out with its colour undone from the alpha.
+    test::TempDir dir;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, (dir.path() / "Icon_16.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    const std::vector<TrayPixmap> red = LoadTrayPixmaps(dir.path(), "Icon");
+    ASSERT_EQ(red.size(), 1u);
+    const uint32_t pixel = red[0].argb[0];
+    EXPECT_NEAR(static_cast<int>(pixel >> 24), 128, 1);
+    EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu);
+    EXPECT_EQ(pixel & 0xFFFF, 0u);
+}
+
+} // namespace
+} // namespace kw
