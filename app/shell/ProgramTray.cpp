@@ -19,7 +19,8 @@ constexpr size_t kMaxTooltip = 127;
 } // namespace
 
 ProgramTray::ProgramTray(KeyboardDlg& window, std::function<void()> stopOwned)
-    : window_(window), tray_(*this, "keywright"), behaviour_(*this, tray_, std::move(stopOwned)) {}
+    : window_(window), tray_(*this, "keywright"), behaviour_(*this, tray_, std::move(stopOwned)),
+      menu_([this](int id) { behaviour_.TrayCommand(id); }) {}
 
 ProgramTray::~ProgramTray() {
     tray_.Remove();
@@ -35,9 +36,13 @@ void ProgramTray::Start() {
     behaviour_.UpdateCloseTooltip();
 }
 
+std::vector<TrayMenuEntry> ProgramTray::MenuEntries() const {
+    return {{CloseBehaviour::kMenuCloseBehaviour, LoadText(CloseBehaviour::kMenuCloseBehaviourText)},
+            {CloseBehaviour::kMenuExit, LoadText(CloseBehaviour::kMenuExitText)}};
+}
+
 void ProgramTray::ReloadTexts() {
-    tray_.SetMenu({{CloseBehaviour::kMenuCloseBehaviour, LoadText(CloseBehaviour::kMenuCloseBehaviourText)},
-                   {CloseBehaviour::kMenuExit, LoadText(CloseBehaviour::kMenuExitText)}});
+    tray_.SetMenu(MenuEntries());
 }
 
 void ProgramTray::OnTrayActivate() {
@@ -46,6 +51,14 @@ void ProgramTray::OnTrayActivate() {
 
 void ProgramTray::OnTrayCommand(int id) {
     window_.RunOnWindowThread([this, id](KeyboardDlg&) { behaviour_.TrayCommand(id); });
+}
+
+void ProgramTray::OnTrayMenu(int x, int y) {
+    window_.RunOnWindowThread([this, x, y](KeyboardDlg&) {
+        if (!behaviour_.Ended()) {
+            menu_.Popup(CPoint(x, y), MenuEntries());
+        }
+    });
 }
 
 void ProgramTray::AskCloseBehaviour() {

@@ -5,7 +5,8 @@
 // is carried out on the window's thread.
 
 #include "app/shell/CloseBehaviour.h"
-#include "app/shell/tray/StatusNotifierTray.h"
+#include "app/shell/TrayMenu.h"
+#include "app/shell/tray/FallbackTray.h"
 
 #include <functional>
 
@@ -31,6 +32,7 @@ public:
     // TrayListener, on the bus thread.
     void OnTrayActivate() override;
     void OnTrayCommand(int id) override;
+    void OnTrayMenu(int x, int y) override;
 
 private:
     // CloseBehaviour::Window
@@ -42,9 +44,12 @@ private:
     void SetCloseHides(bool hides) override;
     void EndLoop() override;
 
+    std::vector<TrayMenuEntry> MenuEntries() const;
+
     KeyboardDlg& window_;
-    StatusNotifierTray tray_;
+    FallbackTray tray_;
     CloseBehaviour behaviour_;
+    TrayMenu menu_;
 };
 
 } // namespace kw

@@ -29,6 +29,8 @@ public:
     virtual void OnTrayActivate() {}
     // A menu entry was chosen.
     virtual void OnTrayCommand(int /*id*/) {}
+    // The host leaves the menu to the program: show it at this screen point.
+    virtual void OnTrayMenu(int /*x*/, int /*y*/) {}
     // A host started or stopped showing the icon.
     virtual void OnTrayShown(bool /*shown*/) {}
 };
