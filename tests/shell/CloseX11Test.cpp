@@ -1,19 +1,23 @@
 // The real program's close button on a private X server: the first close asks, ending ends the
 // program with 0; with a tray host closing hides the window, the icon brings it back and the tray's
-// exit ends the program; without one the window stays on the screen.
+// exit ends the program; in an X system tray the program's own menu does; without a tray the
+// window stays on the screen.
+
+// gtest before any X header: Xlib defines None.
+#include <gtest/gtest.h>
 
 #include "app/shell/ProductFiles.h"
 #include "app/shell/tray/StatusNotifierTray.h"
 #include "base/TextConvert.h"
+#include "tests/shell/FakeTrayManager.h"
 #include "tests/shell/PrivateBus.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
 
-#include <gtest/gtest.h>
-// After gtest: Xlib defines None.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -101,12 +105,39 @@ protected:
         }
         return shown ? std::nullopt : Shown(width, height);
     }
-    void Click(std::pair<int, int> origin, int x, int y) {
+    // The rectangle (x, y, width, height) of a shown top-level window of this name.
+    std::optional<std::array<int, 4>> ShownNamed(const char* name) {
+        for (int i = 0; i < 250; ++i) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            std::optional<std::array<int, 4>> found;
+            if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count)) {
+                for (unsigned c = 0; c < count && !found; ++c) {
+                    XWindowAttributes a{};
+                    char* title = nullptr;
+                    if (XGetWindowAttributes(probe, children[c], &a) && a.map_state == IsViewable &&
+                        XFetchName(probe, children[c], &title) && title) {
+                        if (std::string(title) == name) {
+                            found = std::array<int, 4>{a.x, a.y, a.width, a.height};
+                        }
+                        XFree(title);
+                    }
+                }
+                XFree(children);
+            }
+            if (found) {
+                return found;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+    void Click(std::pair<int, int> origin, int x, int y, unsigned button = 1) {
         XTestFakeMotionEvent(probe, -1, origin.first + x, origin.second + y, CurrentTime);
         XFlush(probe);
         std::this_thread::sleep_for(100ms);
-        XTestFakeButtonEvent(probe, 1, True, CurrentTime);
-        XTestFakeButtonEvent(probe, 1, False, CurrentTime);
+        XTestFakeButtonEvent(probe, button, True, CurrentTime);
+        XTestFakeButtonEvent(probe, button, False, CurrentTime);
         XFlush(probe);
         std::this_thread::sleep_for(200ms);
     }
@@ -200,6 +231,31 @@ TEST_F(CloseOnX11, WithATrayHostClosingHidesAndTheTrayBringsItBackOrEnds) {
               0);
     EXPECT_EQ(WaitForExit(10s), 0) << Log();
     sd_bus_flush_close_unref(client);
+}
+
+TEST_F(CloseOnX11, InTheXSystemTrayTheIconAndTheProgramsOwnMenu) {
+    test::FakeTrayManager tray(xvfb.Display());
+    ASSERT_TRUE(tray.Running());
+    Store("1");
+    Start();
+    auto window = WaitShown(1100, 720);
+    ASSERT_TRUE(window) << Log();
+    ASSERT_NE(tray.TakeIconIn(), 0u) << Log();
+    std::this_thread::sleep_for(300ms);
+
+    ClickClose(*window);
+    EXPECT_FALSE(WaitShown(1100, 720, false)) << "hidden";
+    Click({100, 100}, 12, 12); // the icon
+    window = WaitShown(1100, 720);
+    EXPECT_TRUE(window) << "shown again";
+
+    // The right button: the program's menu at the pointer, its last entry ends the program.
+    Click({100, 100}, 12, 12, 3);
+    const auto menu = ShownNamed("Menu Window");
+    ASSERT_TRUE(menu) << Log();
+    EXPECT_NEAR((*menu)[0], 112, 40);
+    Click({(*menu)[0], (*menu)[1]}, (*menu)[2] / 2, (*menu)[3] * 3 / 4);
+    EXPECT_EQ(WaitForExit(10s), 0) << Log();
 }
 
 } // namespace
