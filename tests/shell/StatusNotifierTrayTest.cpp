@@ -44,6 +44,9 @@ struct RecordingListener : TrayListener {
     void OnTrayCommand(int id) override {
         Record([&] { commands.push_back(id); });
     }
+    void OnTrayMenu(int x, int y) override {
+        Record([&] { menus.emplace_back(x, y); });
+    }
     void OnTrayShown(bool shown) override {
         Record([&] { reports.push_back(shown); });
     }
@@ -70,6 +73,7 @@ struct RecordingListener : TrayListener {
     int activations = 0;
     std::vector<int> commands;
     std::vector<bool> reports;
+    std::vector<std::pair<int, int>> menus;
 };
 
 class StatusNotifier : public ::testing::Test {
@@ -315,11 +319,11 @@ TEST_F(StatusNotifier, ActivationAndMenuClicksReachTheProgram) {
     EXPECT_NE(reply, nullptr);
     sd_bus_message_unref(reply);
     EXPECT_TRUE(listener.WaitFor([&] { return listener.activations == 1; }));
-    // The other clicks on the icon do nothing.
-    for (const char* member : {"SecondaryActivate", "ContextMenu"}) {
-        sd_bus_message_unref(
-            Call(StatusNotifierTray::kItemPath, "org.kde.StatusNotifierItem", member, "ii", 0, 0));
-    }
+    // A host that leaves the menu to the program; the middle button does nothing.
+    sd_bus_message_unref(
+        Call(StatusNotifierTray::kItemPath, "org.kde.StatusNotifierItem", "ContextMenu", "ii", 640, 12));
+    sd_bus_message_unref(
+        Call(StatusNotifierTray::kItemPath, "org.kde.StatusNotifierItem", "SecondaryActivate", "ii", 0, 0));
 
     // Only "clicked" on an entry of the menu is a choice; hovering, unknown items and the root are not.
     sd_bus_message_unref(CallMenu("Event", "isvu", 200, "hovered", "i", 0, 0u));
@@ -343,6 +347,7 @@ TEST_F(StatusNotifier, ActivationAndMenuClicksReachTheProgram) {
     std::lock_guard guard(listener.lock);
     EXPECT_EQ(listener.commands, (std::vector<int>{100, 200}));
     EXPECT_EQ(listener.activations, 1);
+    EXPECT_EQ(listener.menus, (std::vector<std::pair<int, int>>{{640, 12}}));
 }
 
 TEST_F(StatusNotifier, WatchersComeAndGo) {

@@ -14,6 +14,7 @@
 #include "tests/support/XvfbServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -103,7 +104,17 @@ TEST_F(XEmbed, DocksIntoTheTrayAndClicksReachTheProgram) {
         ASSERT_TRUE(listener.WaitForLast(true));
         EXPECT_TRUE(tray.HostShows());
 
-        std::this_thread::sleep_for(100ms);
+        // The icon draws its picture, scaled to the window the tray gave it.
+        bool drawn = false;
+        for (int i = 0; i < 100 && !drawn; ++i) {
+            std::this_thread::sleep_for(20ms);
+            if (XImage* image = XGetImage(probe, tray.IconWindow(), 0, 0, 24, 24, AllPlanes, ZPixmap)) {
+                drawn = (XGetPixel(image, 12, 12) & 0xFFFFFF) == 0x2080FF &&
+                        (XGetPixel(image, 1, 1) & 0xFFFFFF) == 0x2080FF;
+                XDestroyImage(image);
+            }
+        }
+        EXPECT_TRUE(drawn);
         Click(112, 112, 1);
         EXPECT_TRUE(listener.WaitFor([&] { return listener.activations == 1; }));
         Click(110, 115, 3);

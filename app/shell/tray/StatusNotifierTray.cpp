@@ -357,6 +357,18 @@ struct StatusNotifierTray::Service {
         return sd_bus_reply_method_return(m, "");
     }
 
+    // A host that does not draw the exported menu asks the program for its own.
+    static int OnContextMenu(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        int x = 0;
+        int y = 0;
+        const int r = sd_bus_message_read(m, "ii", &x, &y);
+        if (r < 0) {
+            return r;
+        }
+        static_cast<Service*>(userdata)->owner.listener_.OnTrayMenu(x, y);
+        return sd_bus_reply_method_return(m, "");
+    }
+
     static int OnIgnored(sd_bus_message* m, void*, sd_bus_error*) {
         return sd_bus_reply_method_return(m, "");
     }
@@ -655,7 +667,7 @@ const sd_bus_vtable StatusNotifierTray::Service::kItemVtable[] = {
     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", GetItemProperty, 0, 0),
     SD_BUS_PROPERTY("ItemIsMenu", "b", GetItemProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("Menu", "o", GetItemProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_METHOD("ContextMenu", "ii", "", OnIgnored, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ContextMenu", "ii", "", OnContextMenu, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Activate", "ii", "", OnActivate, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("SecondaryActivate", "ii", "", OnIgnored, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Scroll", "is", "", OnIgnored, SD_BUS_VTABLE_UNPRIVILEGED),

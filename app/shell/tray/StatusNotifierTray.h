@@ -1,7 +1,8 @@
 #pragma once
 
 // The tray icon as a StatusNotifierItem on the session bus, its menu exported beside it as a
-// com.canonical.dbusmenu object (the host draws the menu). The item registers with the bus's
+// com.canonical.dbusmenu object (the host draws the menu; a host that asks for a context menu
+// instead gets the program's own, TrayListener::OnTrayMenu). The item registers with the bus's
 // org.kde.StatusNotifierWatcher and registers again whenever a watcher appears; without a watcher,
 // or without a bus, no host shows it. The bus is served on a thread of its own: no call here waits
 // for the bus, and the listener is called on that thread.
