@@ -25,7 +25,8 @@ constexpr const wchar_t* kGroup = L"exit_mode";
 
 int CloseWindowTipDlg::OnInitDialog() {
     MDialog::OnInitDialog();
-    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Above everything; shown once it stands in the middle (Open, then the modal loop).
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The stored choice is checked; anything but "end" offers hiding first.
     const bool ends = ReadUserSetting(kExitModeSetting) == kExitModeEnd;
     if (auto* option = ends ? end_ : hide_) {
