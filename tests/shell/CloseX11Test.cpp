@@ -17,11 +17,17 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <chrono>
 #include <fstream>
 #include <optional>
 #include <thread>
+
+extern char** environ;
 
 namespace kw {
 namespace {

@@ -8,19 +8,19 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kw::test {
 
@@ -36,23 +36,32 @@ public:
                             folder.string() +
                             "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        const std::string program = FindProgram("dbus-daemon");
         int out[2];
-        if (pipe(out) != 0) {
+        if (program.empty() || pipe(out) != 0) {
             return;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // its warnings as root
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC); // its warnings as root
         const std::string configArg = "--config-file=" + config.string();
-        char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArg.c_str()),
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(configArg.c_str()),
                         const_cast<char*>("--print-address"), const_cast<char*>("--nofork"), nullptr};
-        const int spawned = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // A test that crashes takes its bus along.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(127);
+            }
+            dup2(out[1], 1);
+            dup2(quiet, 2);
+            close(out[0]);
+            execv(argv[0], argv);
+            _exit(127);
+        }
+        close(quiet);
         close(out[1]);
-        if (spawned != 0) {
-            pid_ = -1;
+        if (pid_ < 0) {
             close(out[0]);
             return;
         }
@@ -71,6 +80,23 @@ public:
     const std::string& Address() const { return address_; }
 
 private:
+    // The program's path from $PATH; empty when there is none.
+    static std::string FindProgram(const std::string& name) {
+        const char* path = std::getenv("PATH");
+        std::string folders = path ? path : "/usr/bin:/bin";
+        size_t begin = 0;
+        while (begin <= folders.size()) {
+            const size_t end = std::min(folders.find(':', begin), folders.size());
+            const std::filesystem::path candidate =
+                std::filesystem::path(folders.substr(begin, end - begin)) / name;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                return candidate.string();
+            }
+            begin = end + 1;
+        }
+        return {};
+    }
+
     pid_t pid_ = -1;
     std::string address_;
 };
