@@ -96,6 +96,10 @@ void ProgramRoot::CloseRequested() {
     parts_->tray->CloseClicked();
 }
 
+void ProgramRoot::EndRequested() {
+    parts_->tray->EndProgram();
+}
+
 void ProgramRoot::DeviceChosen(int /*deviceType*/) {
     parts_->access->Link().PostJob(kJobNothing);
 }

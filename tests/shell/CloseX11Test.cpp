@@ -1,7 +1,7 @@
 // The real program's close button on a private X server: the first close asks, ending ends the
 // program with 0; with a tray host closing hides the window, the icon brings it back and the tray's
 // exit ends the program; in an X system tray the program's own menu does; without a tray the
-// window stays on the screen.
+// window stays on the screen. An end request from another process ends the program.
 
 // gtest before any X header: Xlib defines None.
 #include <gtest/gtest.h>
@@ -83,6 +83,32 @@ protected:
         return -1;
     }
     std::string Log() const { return test::ReadFile(dir / "program.log"); }
+
+    // Sends a window message from outside the program, as another process does.
+    void SendForeignMessage(unsigned long message, long wParam, long lParam) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count)) {
+            return;
+        }
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(probe, children[i], &a) && a.map_state == IsViewable &&
+                a.width == 1100 && a.height == 720) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = children[i];
+                e.xclient.message_type = XInternAtom(probe, "_VELLUM_MESSAGE", False);
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = static_cast<long>(message);
+                e.xclient.data.l[1] = wParam;
+                e.xclient.data.l[2] = lParam;
+                XSendEvent(probe, children[i], False, NoEventMask, &e);
+            }
+        }
+        XFree(children);
+        XFlush(probe);
+    }
 
     // The top-left corner of a shown top-level window of this size.
     std::optional<std::pair<int, int>> Shown(int width, int height) {
@@ -262,6 +288,18 @@ TEST_F(CloseOnX11, InTheXSystemTrayTheIconAndTheProgramsOwnMenu) {
     EXPECT_NEAR((*menu)[0], 112, 40);
     Click({(*menu)[0], (*menu)[1]}, (*menu)[2] / 2, (*menu)[3] * 3 / 4);
     EXPECT_EQ(WaitForExit(10s), 0) << Log();
+}
+
+TEST_F(CloseOnX11, AnEndRequestFromOutsideEndsTheProgram) {
+    Start();
+    ASSERT_TRUE(WaitShown(1100, 720)) << Log();
+    // Only the end request's own code counts.
+    SendForeignMessage(0x69B, 0, 611);
+    SendForeignMessage(0x69A, 0, 610);
+    EXPECT_EQ(WaitForExit(500ms), -1);
+    SendForeignMessage(0x69B, 0, 610);
+    EXPECT_EQ(WaitForExit(10s), 0) << Log();
+    EXPECT_EQ(Stored(), ""); // nothing asked, nothing stored
 }
 
 } // namespace
