@@ -2,7 +2,7 @@
 
 #include "app/shell/IniFile.h"
 #include "app/shell/Paths.h"
-#include "app/shell/SettingsKey.h"
+#include "app/shell/UserSetting.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -56,24 +56,12 @@ std::wstring LoadText(std::wstring_view section, int id) {
 }
 
 int ReadLanguageId() {
-    SettingsKey key(SettingsFile());
-    switch (key.Open()) {
-    case SettingsKey::Status::kOpened: {
-        return ParseLanguageId(key.GetString(L"LCID").value_or(L""));
-    }
-    case SettingsKey::Status::kNotFound:
-        return key.Create() ? 0 : kLanguageEnglish;
-    case SettingsKey::Status::kError:
-        break;
-    }
-    return kLanguageEnglish;
+    const std::optional<std::wstring> text = ReadUserSettingText(L"LCID");
+    return text ? ParseLanguageId(*text) : kLanguageEnglish;
 }
 
 void WriteLanguageId(int id) {
-    SettingsKey key(SettingsFile());
-    if (key.Open() == SettingsKey::Status::kOpened) {
-        key.SetString(L"LCID", std::to_wstring(id));
-    }
+    WriteUserSetting(L"LCID", std::to_wstring(id));
 }
 
 int UserDefaultLanguageId() {

@@ -7,6 +7,7 @@
 #include "app/device/product/DeviceCatalog.h"
 #include "app/keys/HostShell.h"
 #include "app/shell/system/SystemPower.h"
+#include "app/shell/ProgramTray.h"
 #include "app/shell/window/EmptyPage.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
@@ -31,6 +32,7 @@ struct ProgramRoot::Parts {
     SpawnHostShell shell;
     // The pages whose controls come with their own work show their frame.
     EmptyPage profiles, keys, macros, lighting, settings;
+    std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
 ProgramRoot::ProgramRoot(const StartUpState& state, ProgramOptions options)
@@ -87,6 +89,10 @@ int ProgramRoot::Run() {
     p.power->Start();
     p.worker = std::make_unique<DeviceWorker>(p.access->Link());
     p.worker->Start();
+    p.tray = std::make_unique<ProgramTray>(p.window, [&p] { p.worker->Stop(); });
+    if (options_.screenshot.empty()) {
+        p.tray->Start();
+    }
     p.access->Link().PostJob(kJobFirstConnection);
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     p.worker->Stop();
@@ -95,7 +101,11 @@ int ProgramRoot::Run() {
 }
 
 void ProgramRoot::CloseRequested() {
-    parts_->window.DoClose();
+    parts_->tray->CloseClicked();
+}
+
+void ProgramRoot::EndRequested() {
+    parts_->tray->EndProgram();
 }
 
 void ProgramRoot::DeviceChosen(int /*deviceType*/) {

@@ -35,6 +35,7 @@ private:
     void DeviceChosen(int deviceType) override;
     void OpenAddress(int which) override;
     void ConnectionPresented() override;
+    void EndRequested() override;
 
     struct Parts;
     const StartUpState& state_;

@@ -1,6 +1,7 @@
 #include "tools/vellum-gallery/GalleryPages.h"
 
 #include "app/shell/Language.h"
+#include "tools/vellum-gallery/CloseQuestionPage.h"
 #include "tools/vellum-gallery/CombosPage.h"
 #include "tools/vellum-gallery/ControlsPage.h"
 #include "tools/vellum-gallery/DialogsPage.h"
@@ -68,6 +69,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"recordlist", RunRecordListPage},
         {"indicators", RunIndicatorsPage},
         {"editors", RunEditorsPage},
+        {"close", RunCloseQuestionPage},
     };
     // clang-format on
     return table;

@@ -1,6 +1,7 @@
 #include "app/shell/window/KeyboardDlg.h"
 
 #include "app/shell/Language.h"
+#include "app/shell/ProgramMessages.h"
 #include "ui/controls/BatteryCtrl.h"
 #include "ui/controls/CDeviceCtrl.h"
 #include "ui/controls/ControlPalette.h"
@@ -233,6 +234,12 @@ void KeyboardDlg::BuildHome(MControl& area) {
 vellum::LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kMsgRunQueued) {
         RunQueuedTasks();
+        return 0;
+    }
+    if (msg == kMsgEndRequest) {
+        if (lParam == kEndRequestCode) {
+            actions_.EndRequested();
+        }
         return 0;
     }
     const LRESULT result = MDialog::OnWindowMessage(msg, wParam, lParam);

@@ -17,6 +17,8 @@ public:
     virtual void OpenAddress(int /*which*/) {}
     // The window showed its first frame after a connection update.
     virtual void ConnectionPresented() {}
+    // Another process asked the program to end.
+    virtual void EndRequested() {}
 };
 
 } // namespace kw
