@@ -4,7 +4,7 @@
 // that runs them, the rescan and connection update after every plug event, and the device-change
 // rule that turns arrivals and removals into jobs.
 //
-// Jobs 1-4 are carried out here, and job 13 reads the firmware version; the others run the handler
+// Jobs 1-4 are carried out here (4 makes a chosen connected model current), and job 13 reads the firmware version; the others run the handler
 // registered for their code (key and macro download, lighting, factory reset, page refreshes, updates)
 // and do nothing but the common frame while none is registered. After job 10 the pages are refreshed
 // for every keyboard of a protocol family.
@@ -64,7 +64,8 @@ public:
     void SetModes(std::vector<ModeEntry> modes);
     std::vector<ModeEntry> Modes() const;
 
-    // The main window's current device type (201 after start-up).
+    // The main window's current device type (201 after start-up, until a connection update finds
+    // another model connected).
     void SetDeviceType(int deviceType);
     int DeviceType() const { return deviceType_.load(); }
 
@@ -90,6 +91,14 @@ public:
     // A device arrival or removal (any thread): posts job 2 or 3 when a mode entry matches.
     void OnDeviceChange(DeviceEvent event, const std::string& path);
 
+    // A model of the device list was chosen (any thread): job 4 makes it current when it is
+    // connected; otherwise nothing changes.
+    void ChooseDevice(int deviceType);
+
+    // The model a connection update works with: `current` while one of its modes is connected,
+    // else the first connected model, else `current` (nothing connected changes nothing).
+    static int CurrentTypeAfterScan(const std::vector<ModeEntry>& modes, int current);
+
     bool InterfacesFound() const { return interfacesFound_.load(); }
     bool ModeMatched() const { return modeMatched_.load(); }
     bool FirstConnectionDone() const { return firstConnectionDone_.load(); }
@@ -99,6 +108,9 @@ public:
 private:
     void RunConnectionJob(int code);
     void RunDeviceJob(int code);
+    // Makes `deviceType` current when it is not, then shows its connection and reads its state.
+    void ShowModel(int deviceType);
+    bool IsConnected(int deviceType) const;
     bool HasHandler(int code) const;
     void Dispatch(int code, const JobContext& context);
     JobContext ContextFor(int code);
@@ -120,6 +132,7 @@ private:
     std::function<void()> frameStreamer_;
 
     std::atomic<int> deviceType_{201};
+    std::atomic<int> chosenType_{0};
     std::atomic<int> connectionKind_{-1};
     std::atomic<int> firmwareVersion_{-1};
     std::atomic<bool> interfacesFound_{false};

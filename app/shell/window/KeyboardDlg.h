@@ -70,6 +70,9 @@ public:
     // The close button's tooltip tells what closing does.
     void SetCloseHides(bool hides);
 
+    // The connected model the pages work with; empty while none is connected.
+    std::wstring ModelName() const;
+
     // The program hears of the next frame shown (MainWindowActions::ConnectionPresented) again.
     void PresentAgain();
 
@@ -103,6 +106,7 @@ private:
     void BuildNavigation(vellum::CRect client);
     void BuildHome(vellum::MControl& area);
     void ReloadFrameTexts();
+    void ShowModelName(int deviceType);
     void SwitchTab(int index);
     void SetPageHeader(int tab);
     void UpdateLightingShown();

@@ -9,6 +9,8 @@
 #include "app/device/product/DeviceCatalogView.h"
 #include "app/shell/window/KeyboardDlg.h"
 
+#include <functional>
+
 namespace kw {
 
 class WindowBridge : public WorkerWindow, public DeviceCatalogView {
@@ -16,11 +18,14 @@ public:
     explicit WindowBridge(KeyboardDlg& window) : window_(window) {}
     // The link whose current model the connection updates name; set before the worker starts.
     void SetLink(const DeviceLink* link) { link_ = link; }
+    // What makes a model current (its layout and store); set before the worker starts.
+    void SetModelLoader(std::function<void(int deviceType)> loader) { modelLoader_ = std::move(loader); }
 
     // WorkerWindow (worker thread)
     void ResetDeviceStates() override;
     void SetDeviceState(int deviceType, int state) override;
     void HidePopups() override;
+    void MakeModelCurrent(int deviceType) override;
     void ShowConnection(ConnectionState state, int connectionKind) override;
     bool LightingPageShown() override { return window_.LightingPageShown(); }
 
@@ -31,6 +36,7 @@ public:
 private:
     KeyboardDlg& window_;
     const DeviceLink* link_ = nullptr;
+    std::function<void(int)> modelLoader_;
 };
 
 } // namespace kw
