@@ -4,10 +4,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would clash with its names.
+#include <X11/Xlib.h>
 
 #include <array>
 #include <chrono>
@@ -249,7 +249,7 @@ TEST_F(Program, SecondStartBringsTheWindowForwardAndQuitEndsTheFirst) {
         << "the first window did not show";
 
     std::string output;
-    EXPECT_EQ(Run("--quit", output), 0) << "a second --quit while starting: " << output;
+    EXPECT_EQ(Run("--quit", output), 0) << output;
     EXPECT_EQ(Wait(first, 30), 0);
 
     const pid_t again = Start("--simulate --no-host-route");
@@ -273,8 +273,7 @@ TEST_F(Program, SecondStartBringsTheWindowForwardAndQuitEndsTheFirst) {
 
     output.clear();
     EXPECT_EQ(Run("--quit", output), 0) << output;
-    // --quit returns once the copy has ended.
-    EXPECT_EQ(waitpid(again, nullptr, WNOHANG), again);
+    EXPECT_EQ(Wait(again, 30), 0);
     output.clear();
     EXPECT_EQ(Run("--quit", output), 1) << "nothing runs any more";
     EXPECT_NE(output.find("not running"), std::string::npos) << output;

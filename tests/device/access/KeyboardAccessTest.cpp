@@ -39,15 +39,19 @@ TEST_F(KeyboardAccessTest, PlugEventsReachTheLinkOnlyWhileStarted) {
 
     ASSERT_TRUE(access.StartDeviceEvents());
     EXPECT_TRUE(access.StartDeviceEvents()) << "starting twice is harmless";
+    auto drain = [&] {
+        while (access.Link().PendingJobs() > 0) {
+            access.Link().RunPass();
+        }
+    };
     auto second = access.Simulator()->PlugIn(*ModeOf(201));
     EXPECT_EQ(access.Link().PendingJobs(), 1u) << "an arrival posts job 2";
+    drain();
+    EXPECT_EQ(access.Link().DeviceType(), 201) << "the current model is connected and stays";
     access.Simulator()->Unplug(second);
-    EXPECT_EQ(access.Link().PendingJobs(), 2u) << "a removal posts job 3";
-
-    // The worker's rescan finds the family-A keyboard, which becomes current.
-    while (access.Link().PendingJobs() > 0) {
-        access.Link().RunPass();
-    }
+    EXPECT_EQ(access.Link().PendingJobs(), 1u) << "a removal posts job 3";
+    // The worker's rescan finds the family-A keyboard alone, which becomes current.
+    drain();
     EXPECT_EQ(access.Link().DeviceType(), 101);
 
     access.StopDeviceEvents();
