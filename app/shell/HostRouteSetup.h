@@ -19,9 +19,9 @@ namespace kw {
 class HostRouteSetup {
 public:
     enum class Mode {
-        System,    // uhid or uinput, installed when missing
-        InMemory,  // the simulated keyboard: frames are kept, nothing reaches the host
-        Disabled,  // no virtual device; key functions are not played on this computer
+        System,   // uhid or uinput, installed when missing
+        InMemory, // the simulated keyboard: frames are kept, nothing reaches the host
+        Disabled, // no virtual device; key functions are not played on this computer
     };
 
     explicit HostRouteSetup(Mode mode);

@@ -32,7 +32,8 @@ template <class Send> bool RunningCopy::UntilFound(Send send) const {
 }
 
 bool RunningCopy::BringForward() const {
-    return UntilFound([this](vellum::WindowSystem& system) { return system.ActivateMarkedWindow(deviceName_); });
+    return UntilFound(
+        [this](vellum::WindowSystem& system) { return system.ActivateMarkedWindow(deviceName_); });
 }
 
 bool RunningCopy::RequestEnd() const {

@@ -13,7 +13,8 @@ namespace kw {
 
 class RunningCopy {
 public:
-    explicit RunningCopy(std::wstring deviceName, std::chrono::milliseconds windowWait = std::chrono::seconds(3))
+    explicit RunningCopy(std::wstring deviceName,
+                         std::chrono::milliseconds windowWait = std::chrono::seconds(3))
         : deviceName_(std::move(deviceName)), windowWait_(windowWait) {}
 
     // Shows, raises and focuses the running copy's window, also when it was hidden or minimised.

@@ -106,8 +106,8 @@ protected:
                 int format = 0;
                 unsigned long items = 0, after = 0;
                 unsigned char* data = nullptr;
-                if (XGetWindowProperty(display, children[i], mark, 0, 1, False, AnyPropertyType, &type, &format,
-                                       &items, &after, &data) == Success &&
+                if (XGetWindowProperty(display, children[i], mark, 0, 1, False, AnyPropertyType, &type,
+                                       &format, &items, &after, &data) == Success &&
                     data) {
                     found = items > 0 ? children[i] : 0;
                     XFree(data);
@@ -131,8 +131,8 @@ protected:
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         std::string title;
-        if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) ==
-                Success &&
+        if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
             data) {
             title.assign(reinterpret_cast<const char*>(data), items);
             XFree(data);
@@ -261,7 +261,8 @@ TEST_F(Program, SecondStartBringsTheWindowForwardAndQuitEndsTheFirst) {
         ASSERT_TRUE(Until([&] { return !Viewable(probe, window); }));
         output.clear();
         EXPECT_EQ(Run("", output), 0) << output;
-        EXPECT_NE(output.find("already running; its window was brought forward"), std::string::npos) << output;
+        EXPECT_NE(output.find("already running; its window was brought forward"), std::string::npos)
+            << output;
         EXPECT_TRUE(Until([&] { return Viewable(probe, window); })) << "the window stayed hidden";
     }
 

@@ -39,8 +39,8 @@ bool KeyboardAccess::StartDeviceEvents() {
         return true;
     }
     DeviceLink* link = link_.get();
-    eventsStarted_ =
-        events_->Start([link](DeviceEvent event, const std::string& path) { link->OnDeviceChange(event, path); });
+    eventsStarted_ = events_->Start(
+        [link](DeviceEvent event, const std::string& path) { link->OnDeviceChange(event, path); });
     return eventsStarted_;
 }
 

@@ -4,10 +4,10 @@
 // that runs them, the rescan and connection update after every plug event, and the device-change
 // rule that turns arrivals and removals into jobs.
 //
-// Jobs 1-4 are carried out here (4 makes a chosen connected model current), and job 13 reads the firmware version; the others run the handler
-// registered for their code (key and macro download, lighting, factory reset, page refreshes, updates)
-// and do nothing but the common frame while none is registered. After job 10 the pages are refreshed
-// for every keyboard of a protocol family.
+// Jobs 1-4 are carried out here (4 makes a chosen connected model current), and job 13 reads the firmware
+// version; the others run the handler registered for their code (key and macro download, lighting, factory
+// reset, page refreshes, updates) and do nothing but the common frame while none is registered. After job 10
+// the pages are refreshed for every keyboard of a protocol family.
 
 #include "app/device/link/DeviceChangeRule.h"
 #include "app/device/link/DeviceCommands.h"

@@ -347,12 +347,12 @@ TEST(DeviceLink, CurrentTypeAfterScanKeepsAConnectedCurrentModelElseTakesTheFirs
         int expected;
     };
     const Case cases[] = {
-        {{Cable201(), connected(Cable101())}, 201, 101},                     // family A alone
-        {{connected(Cable201()), connected(Cable101())}, 101, 101},          // the current one stays
-        {{connected(Bluetooth201()), connected(Cable101())}, 101, 101},      // in any order
-        {{connected(Receiver201()), connected(Cable101())}, 0, 201},         // the first connected
-        {{Cable201(), Cable101()}, 201, 201},                                // none: the default stays
-        {{Cable201(), Cable101()}, 101, 101},                                // none: the last one stays
+        {{Cable201(), connected(Cable101())}, 201, 101},                // family A alone
+        {{connected(Cable201()), connected(Cable101())}, 101, 101},     // the current one stays
+        {{connected(Bluetooth201()), connected(Cable101())}, 101, 101}, // in any order
+        {{connected(Receiver201()), connected(Cable101())}, 0, 201},    // the first connected
+        {{Cable201(), Cable101()}, 201, 201},                           // none: the default stays
+        {{Cable201(), Cable101()}, 101, 101},                           // none: the last one stays
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DeviceLink::CurrentTypeAfterScan(c.modes, c.current), c.expected) << c.current;
@@ -383,7 +383,8 @@ TEST(DeviceLink, UnplugFollowsTheModelsStillConnectedAndNothingConnectedKeepsThe
     rig.Refresh();
     EXPECT_EQ(rig.link.DeviceType(), 101);
     const auto modes = rig.link.Modes();
-    EXPECT_EQ(std::count_if(modes.begin(), modes.end(), [](const ModeEntry& m) { return m.connected != 0; }), 1)
+    EXPECT_EQ(std::count_if(modes.begin(), modes.end(), [](const ModeEntry& m) { return m.connected != 0; }),
+              1)
         << "an unplugged mode is no longer marked connected";
     rig.hid->Unplug(small);
     rig.Refresh();
@@ -399,7 +400,8 @@ TEST(DeviceLink, ChoosingAConnectedModelMakesItCurrentAndAnUnconnectedOneChanges
     rig.link.ChooseDevice(101);
     rig.link.RunPass();
     EXPECT_EQ(rig.link.DeviceType(), 101);
-    EXPECT_EQ(rig.window.Calls(), (std::vector<std::string>{"disable", "model 101", "show connected 0", "enable"}));
+    EXPECT_EQ(rig.window.Calls(),
+              (std::vector<std::string>{"disable", "model 101", "show connected 0", "enable"}));
     EXPECT_EQ(rig.link.PendingJobs(), 2u) << "the firmware version and the pages of the chosen model";
 
     LinkRig single;
