@@ -96,6 +96,8 @@ int ProgramRoot::Run() {
         keyboards.emplace_back(static_cast<uint16_t>(device.vid), static_cast<uint16_t>(device.pid));
     }
     if (!p.hostRoute->Start(keyboards)) {
+        std::fprintf(stderr, "keywright: the virtual keyboard device cannot be opened or installed "
+                             "(see keywright-setup --print-rules, or start with --no-host-route)\n");
         return 0;
     }
 
