@@ -37,10 +37,43 @@ void DeviceLink::SetDeviceType(int deviceType) {
 
 void DeviceLink::PostJob(int code) {
     jobs_.Post(code);
+    WakeUp();
 }
 
 void DeviceLink::PostParamJob(int macroId) {
     macros_.Post(macroId);
+    WakeUp();
+}
+
+void DeviceLink::SetWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(handlersMutex_);
+    wakeUp_ = std::move(wakeUp);
+}
+
+void DeviceLink::WakeUp() {
+    std::function<void()> wakeUp;
+    {
+        std::lock_guard lock(handlersMutex_);
+        wakeUp = wakeUp_;
+    }
+    if (wakeUp) {
+        wakeUp();
+    }
+}
+
+bool DeviceLink::Idle() const {
+    if (!jobs_.Empty() || !macros_.Empty()) {
+        return false;
+    }
+    if (!interfacesFound_.load() || !HasCustomLightChannel(deviceType_.load())) {
+        return true;
+    }
+    bool streams = false;
+    {
+        std::lock_guard lock(handlersMutex_);
+        streams = static_cast<bool>(frameStreamer_);
+    }
+    return !(streams && window_.LightingPageShown());
 }
 
 void DeviceLink::SetJobHandler(int code, JobHandler handler) {

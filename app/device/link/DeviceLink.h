@@ -83,6 +83,11 @@ public:
 
     // One worker pass: at most one job, then streaming when idle, then one queued macro.
     void RunPass();
+    // Nothing is queued and no light frame is due: the worker may sleep until a job is posted
+    // (the window showing the lighting page is seen at the worker's next idle pass).
+    bool Idle() const;
+    // Called after every job or macro is posted (any thread); the worker sets it to wake itself.
+    void SetWakeUp(std::function<void()> wakeUp);
 
     // Jobs 1-3.
     void Rescan();
@@ -112,6 +117,7 @@ private:
     void ShowModel(int deviceType);
     bool IsConnected(int deviceType) const;
     bool HasHandler(int code) const;
+    void WakeUp();
     void Dispatch(int code, const JobContext& context);
     JobContext ContextFor(int code);
 
@@ -130,6 +136,7 @@ private:
     std::map<int, JobHandler> handlers_;
     std::function<void(int)> macroPlayer_;
     std::function<void()> frameStreamer_;
+    std::function<void()> wakeUp_;
 
     std::atomic<int> deviceType_{201};
     std::atomic<int> chosenType_{0};

@@ -490,4 +490,93 @@ TEST(CThreadBasic, StopFromTwoThreadsAtOnceJoinsOnce) {
 }
 
 } // namespace
+
+TEST(CThreadBasic, AnIdleThreadSleepsUntilWokenAndAWakeDuringRunIsNotLost) {
+    struct Sleeper : CThreadBasic {
+        ~Sleeper() override { Stop(); }
+        void Run() override {
+            std::unique_lock lock(mutex);
+            ++runs;
+            changed.notify_all();
+            if (wakeDuringRun) {
+                wakeDuringRun = false;
+                lock.unlock();
+                Wake();
+            }
+        }
+        bool Idle() override { return true; }
+        bool WaitFor(int count) {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 5s, [&] { return runs >= count; });
+        }
+        int Runs() {
+            std::lock_guard lock(mutex);
+            return runs;
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        int runs = 0;
+        bool wakeDuringRun = false;
+    } sleeper;
+    sleeper.SetInterval(1ms);
+    sleeper.SetIdleInterval(std::chrono::hours(1));
+    ASSERT_TRUE(sleeper.Start());
+    ASSERT_TRUE(sleeper.WaitFor(1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(sleeper.Runs(), 1) << "idle: no pass every interval";
+    {
+        std::lock_guard lock(sleeper.mutex);
+        sleeper.wakeDuringRun = true;
+    }
+    sleeper.Wake();
+    EXPECT_TRUE(sleeper.WaitFor(3)) << "woken, and woken again from inside Run()";
+    sleeper.Stop(); // returns although the idle interval is an hour
+    EXPECT_FALSE(sleeper.IsRunning());
+}
+
+TEST(DeviceLink, IdleOnlyWithNothingQueuedAndNoLightFrameDue) {
+    struct Case {
+        ModeEntry plugged;
+        bool lightingShown;
+        bool jobQueued;
+        bool macroQueued;
+        bool idle;
+    };
+    const Case cases[] = {
+        {Cable201(), true, false, false, true},  // family B: no frames to stream
+        {Cable201(), false, true, false, false}, // a job waits
+        {Cable201(), false, false, true, false}, // a macro waits
+        {Cable101(), false, false, false, true}, // family A, another page
+        {Cable101(), true, false, false, false}, // family A on the lighting page: frames stream
+    };
+    for (const Case& c : cases) {
+        LinkRig rig;
+        rig.Connect(c.plugged);
+        rig.link.SetFrameStreamer([] {});
+        rig.window.lightingShown = c.lightingShown;
+        if (c.jobQueued) {
+            rig.link.PostJob(kJobNothing);
+        }
+        if (c.macroQueued) {
+            rig.link.PostParamJob(1);
+        }
+        EXPECT_EQ(rig.link.Idle(), c.idle)
+            << c.plugged.device_type << " " << c.lightingShown << " " << c.jobQueued << " " << c.macroQueued;
+    }
+}
+
+TEST(DeviceWorker, APostedJobWakesTheIdleWorker) {
+    LinkRig rig;
+    rig.Connect(Cable201());
+    DeviceWorker worker(rig.link);
+    worker.SetIdleInterval(std::chrono::hours(1));
+    std::promise<void> ran;
+    rig.link.SetJobHandler(kJobDownloadLighting, [&](const JobContext&) { ran.set_value(); });
+    ASSERT_TRUE(worker.Start());
+    std::this_thread::sleep_for(50ms); // the worker has gone idle
+    rig.link.PostJob(kJobDownloadLighting);
+    EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+    worker.Stop();
+}
+
 } // namespace kw::test
