@@ -359,15 +359,6 @@ void KeyboardDlg::ShowModelName(int deviceType) {
     SetWindowTextW(model.empty() ? product : product + L" — " + model);
 }
 
-std::wstring KeyboardDlg::ModelName() const {
-    for (const DeviceEntry& device : knownDevices_) {
-        if (device.deviceType == connection_.deviceType && connection_.state == ConnectionState::Connected) {
-            return device.name;
-        }
-    }
-    return {};
-}
-
 void KeyboardDlg::PresentAgain() {
     presentPending_ = true;
     InvalidateRect(nullptr, false);

@@ -70,9 +70,6 @@ public:
     // The close button's tooltip tells what closing does.
     void SetCloseHides(bool hides);
 
-    // The connected model the pages work with; empty while none is connected.
-    std::wstring ModelName() const;
-
     // The program hears of the next frame shown (MainWindowActions::ConnectionPresented) again.
     void PresentAgain();
 
