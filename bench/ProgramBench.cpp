@@ -46,7 +46,9 @@ private:
             return;
         }
         for (int n = 300 + getpid() % 50; n < 400; ++n) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            // A server that is still going away may have dropped its lock but not its socket.
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
                 continue;
             }
             const std::string display = ":" + std::to_string(n);
