@@ -47,11 +47,13 @@ private:
         }
         for (int n = 300 + getpid() % 50; n < 400; ++n) {
             // A server that is still going away may have dropped its lock but not its socket.
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+            const std::string number = std::to_string(n);
+            if (std::filesystem::exists("/tmp/.X" + number + "-lock") ||
+                std::filesystem::exists("/tmp/.X11-unix/X" + number)) {
                 continue;
             }
-            const std::string display = ":" + std::to_string(n);
+            std::string display = ":";
+            display += number;
             pid_ = fork();
             if (pid_ == 0) {
                 execl(path, path, display.c_str(), "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp",
