@@ -51,13 +51,11 @@ void DeviceLink::SetWakeUp(std::function<void()> wakeUp) {
 }
 
 void DeviceLink::WakeUp() {
-    std::function<void()> wakeUp;
-    {
-        std::lock_guard lock(handlersMutex_);
-        wakeUp = wakeUp_;
-    }
-    if (wakeUp) {
-        wakeUp();
+    // Called under the lock, so that once SetWakeUp({}) returns no caller still holds the old one
+    // (the worker clears it before it goes).
+    std::lock_guard lock(handlersMutex_);
+    if (wakeUp_) {
+        wakeUp_();
     }
 }
 
