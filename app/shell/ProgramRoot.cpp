@@ -6,8 +6,10 @@
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
 #include "app/keys/HostShell.h"
-#include "app/shell/system/SystemPower.h"
+#include "app/shell/HostRouteSetup.h"
+#include "app/shell/ProgramJobs.h"
 #include "app/shell/ProgramTray.h"
+#include "app/shell/system/SystemPower.h"
 #include "app/shell/window/EmptyPage.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
@@ -26,6 +28,8 @@ struct ProgramRoot::Parts {
     WindowBridge bridge;
     std::unique_ptr<DeviceCatalog> catalog;
     std::unique_ptr<KeyboardAccess> access;
+    std::unique_ptr<HostRouteSetup> hostRoute;
+    std::unique_ptr<ProgramJobs> jobs;
     std::unique_ptr<DeviceWorker> worker;
     std::unique_ptr<SystemPower> power;
     SpawnProcessRunner runner;
@@ -39,8 +43,29 @@ ProgramRoot::ProgramRoot(const StartUpState& state, ProgramOptions options)
     : state_(state), options_(std::move(options)) {}
 
 ProgramRoot::~ProgramRoot() {
-    if (parts_ && parts_->worker) {
-        parts_->worker->Stop();
+    Shutdown();
+}
+
+void ProgramRoot::Shutdown() {
+    if (!parts_) {
+        return;
+    }
+    Parts& p = *parts_;
+    // No more plug events, no macro that waits for a key, then the worker after its current job.
+    if (p.access) {
+        p.access->StopDeviceEvents();
+    }
+    if (p.jobs) {
+        p.jobs->StopMacros();
+    }
+    if (p.worker) {
+        p.worker->Stop();
+    }
+    if (p.power) {
+        p.power->Stop();
+    }
+    if (p.hostRoute) {
+        p.hostRoute->ReleaseKeys();
     }
 }
 
@@ -67,10 +92,32 @@ int ProgramRoot::Run() {
     }
     p.access = std::make_unique<KeyboardAccess>(*p.catalog, access, p.bridge);
     p.bridge.SetLink(&p.access->Link());
-    if (access.simulated) {
-        p.access->Link().SetDeviceType(access.simulated->device_type);
+
+    // The virtual device first: when it cannot be had the program ends before its window shows.
+    const HostRouteSetup::Mode route = !options_.hostRoute ? HostRouteSetup::Mode::Disabled
+                                       : access.simulated  ? HostRouteSetup::Mode::InMemory
+                                                           : HostRouteSetup::Mode::System;
+    p.hostRoute = std::make_unique<HostRouteSetup>(route);
+    std::vector<std::pair<uint16_t, uint16_t>> keyboards;
+    for (const KnownDevice& device : p.catalog->KnownDevices()) {
+        keyboards.emplace_back(static_cast<uint16_t>(device.vid), static_cast<uint16_t>(device.pid));
     }
+    if (!p.hostRoute->Start(keyboards)) {
+        std::fprintf(stderr, "keywright: the virtual keyboard device cannot be opened or installed "
+                             "(see keywright-setup --print-rules, or start with --no-host-route)\n");
+        return 0;
+    }
+
+    p.jobs = std::make_unique<ProgramJobs>(*p.access, *p.catalog, p.hostRoute->Device(), state_.dataFolder);
+    p.jobs->Register();
+    // The connection update makes the connected model current on the worker thread, which alone
+    // changes the current model from now on.
+    p.bridge.SetModelLoader([&p](int deviceType) {
+        p.catalog->LoadDeviceDefinition(deviceType);
+        p.jobs->OpenCurrentStore();
+    });
     p.access->PlugInSimulated();
+    p.access->StartDeviceEvents();
 
     p.window.SetPage(PageSlot::Profiles, &p.profiles, mainwindow::kTabKeys);
     p.window.SetPage(PageSlot::Keys, &p.keys, mainwindow::kTabKeys);
@@ -89,14 +136,13 @@ int ProgramRoot::Run() {
     p.power->Start();
     p.worker = std::make_unique<DeviceWorker>(p.access->Link());
     p.worker->Start();
-    p.tray = std::make_unique<ProgramTray>(p.window, [&p] { p.worker->Stop(); });
+    p.tray = std::make_unique<ProgramTray>(p.window, [this] { Shutdown(); });
     if (options_.screenshot.empty()) {
         p.tray->Start();
     }
     p.access->Link().PostJob(kJobFirstConnection);
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
-    p.worker->Stop();
-    p.power->Stop();
+    Shutdown();
     return exitCode_;
 }
 
@@ -108,8 +154,8 @@ void ProgramRoot::EndRequested() {
     parts_->tray->EndProgram();
 }
 
-void ProgramRoot::DeviceChosen(int /*deviceType*/) {
-    parts_->access->Link().PostJob(kJobNothing);
+void ProgramRoot::DeviceChosen(int deviceType) {
+    parts_->access->Link().ChooseDevice(deviceType);
 }
 
 void ProgramRoot::OpenAddress(int which) {

@@ -18,6 +18,7 @@ struct ProgramOptions {
     bool trace = false;         // every report on stderr
     int tab = -1;               // the tab item to show once connected (-1: as the connection decides)
     std::string screenshot;     // write the window to this PNG once connected, then end
+    bool hostRoute = true;      // play key functions through a virtual device (--no-host-route: none)
 };
 
 class ProgramRoot : public MainWindowActions {
@@ -25,17 +26,21 @@ public:
     ProgramRoot(const StartUpState& state, ProgramOptions options);
     ~ProgramRoot() override;
 
-    // Builds everything, shows the window and runs until it closes. The exit code: 0, 1 when the
-    // window cannot be made or the screenshot cannot be written, 2 for a --simulate value naming no
-    // configured model or mode (the message is on stderr).
+    // Builds everything, shows the window and runs until it closes. The exit code: 0 (also when
+    // the virtual device could not be installed and the message said so), 1 when the window cannot
+    // be made or the screenshot cannot be written, 2 for a --simulate value naming no configured
+    // model or mode (the message is on stderr).
     int Run();
 
 private:
+    // Every thread the program started is stopped and joined, and no key is left pressed.
+    void Shutdown();
+
     void CloseRequested() override;
+    void EndRequested() override;
     void DeviceChosen(int deviceType) override;
     void OpenAddress(int which) override;
     void ConnectionPresented() override;
-    void EndRequested() override;
 
     struct Parts;
     const StartUpState& state_;

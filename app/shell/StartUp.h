@@ -16,7 +16,7 @@ struct StartUpState {
     // program is to exit with 1.
     std::string productProblem;
     bool alreadyRunning = false; // another copy holds the lock; this one is to exit with 0
-    bool broughtForward = false; // ... and its window was found and brought forward
+    bool broughtForward = false; // ... and its window was found and handed the request
     std::wstring deviceName;
     int languageId = 0;
     bool languageStored = false; // the id came from the user's settings

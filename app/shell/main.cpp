@@ -1,9 +1,11 @@
 // Keywright: configuration tool for RGB mechanical keyboards.
 
 #include "app/shell/ProgramRoot.h"
+#include "app/shell/RunningCopy.h"
 #include "app/shell/StartUp.h"
 #include "base/TextConvert.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,8 +21,13 @@ void PrintHelp() {
                 "  --trace                    print every report sent to and read from the keyboard\n"
                 "  --tab NAME                 show home, keys, macros, lighting or settings once connected\n"
                 "  --screenshot FILE          write the window to FILE (PNG) once connected, then exit\n"
+                "  --no-host-route            play no key function on this computer: no virtual device\n"
+                "                             is opened or installed\n"
+                "  --quit                     end the copy that runs for this user, waiting until it has\n"
+                "                             ended (exit 1 when none runs or it does not end)\n"
                 "  --help                     show this help and exit\n"
                 "  --version                  show the version and exit\n\n"
+                "A second start brings the running copy's window forward and exits.\n"
                 "Product files are read from the program's folder, from ../share/keywright beside it,\n"
                 "or from $KEYWRIGHT_PRODUCT_DIR.\n");
 }
@@ -44,6 +51,7 @@ int TabIndex(const char* name) {
 
 int main(int argc, char** argv) {
     kw::ProgramOptions options;
+    bool quit = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -59,6 +67,10 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(arg, "--simulate=", 11) == 0) {
             options.simulate = true;
             options.simulateTarget = arg + 11;
+        } else if (std::strcmp(arg, "--no-host-route") == 0) {
+            options.hostRoute = false;
+        } else if (std::strcmp(arg, "--quit") == 0) {
+            quit = true;
         } else if (std::strcmp(arg, "--trace") == 0) {
             options.trace = true;
         } else if (std::strcmp(arg, "--tab") == 0 || std::strcmp(arg, "--screenshot") == 0) {
@@ -84,11 +96,33 @@ int main(int argc, char** argv) {
         }
     }
 
-    kw::StartUp startUp;
+    // A second start hands over to the running copy: its window comes forward (or, with --quit,
+    // it is asked to end) and this one exits.
+    kw::StartUp startUp([quit](const std::wstring& deviceName) {
+        const kw::RunningCopy running(deviceName);
+        return quit ? running.RequestEnd() : running.BringForward();
+    });
     const kw::StartUpState state = startUp.Run();
     if (!state.productProblem.empty()) {
         std::fprintf(stderr, "keywright: %s\n", state.productProblem.c_str());
         return 1;
+    }
+    if (quit) {
+        if (!state.alreadyRunning) {
+            std::fprintf(stderr, "keywright: %s is not running\n", Utf8(state.deviceName).c_str());
+            return 1;
+        }
+        if (!state.broughtForward) {
+            std::fprintf(stderr, "keywright: the window of the running %s was not found on this display\n",
+                         Utf8(state.deviceName).c_str());
+            return 1;
+        }
+        if (!kw::RunningCopy::WaitForEnd(state.lockFile, std::chrono::seconds(10))) {
+            std::fprintf(stderr, "keywright: the running %s did not end within 10 s\n",
+                         Utf8(state.deviceName).c_str());
+            return 1;
+        }
+        return 0;
     }
     if (!state.lockProblem.empty()) {
         // Another copy may then run beside this one; refusing to start would help no one.

@@ -6,9 +6,20 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would clash with its names.
+#include <X11/Xlib.h>
 
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kw {
 namespace {
@@ -30,6 +41,105 @@ protected:
         const std::string command =
             "timeout 60 " + std::string(KW_KEYWRIGHT_BINARY) + " " + arguments + " 2>&1";
         return test::RunCommand(command, output);
+    }
+
+    // Starts the program in the background; its process id.
+    pid_t Start(const std::string& arguments) {
+        const std::string command = std::string(KW_KEYWRIGHT_BINARY) + " " + arguments + " >/dev/null 2>&1";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // The exit code of a program started with Start, waiting up to `seconds`; -1 when it did not
+    // end in time (it is then killed).
+    static int Wait(pid_t pid, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static bool Until(const std::function<bool()>& done, int seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // The top-level window that carries the product's mark (the property named after it); 0 when none.
+    static Window Marked(Display* display) {
+        const Atom mark = XInternAtom(display, "Keywright", False);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, children[i], mark, 0, 1, False, AnyPropertyType, &type,
+                                       &format, &items, &after, &data) == Success &&
+                    data) {
+                    found = items > 0 ? children[i] : 0;
+                    XFree(data);
+                }
+            }
+            XFree(children);
+        }
+        return found;
+    }
+
+    static bool Viewable(Display* display, Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    static std::string Title(Display* display, Window window) {
+        const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            title.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        }
+        return title;
+    }
+
+    // A window message as another program on the display sends it.
+    static void SendMessage(Display* display, Window window, long msg, long wParam, long lParam) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(display, "_VELLUM_MESSAGE", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = msg;
+        e.xclient.data.l[1] = wParam;
+        e.xclient.data.l[2] = lParam;
+        XSendEvent(display, window, False, NoEventMask, &e);
+        XFlush(display);
     }
 
     // The picture the program wrote; null when there is none.
@@ -78,7 +188,7 @@ TEST_F(Program, TheSimulatedKeyboardOffersEveryTabAndNoKeyboardOnlyHome) {
         bool keyboard;
     };
     // The tab items are 80 pixels high from y = 80 in the strip left of x = 96.
-    for (const Case c : {Case{"--simulate --tab lighting", true}, Case{"", false}}) {
+    for (const Case c : {Case{"--simulate --tab lighting", true}, Case{"--no-host-route", false}}) {
         SCOPED_TRACE(c.arguments);
         const auto shot = dir / "window.png";
         std::filesystem::remove(shot);
@@ -115,6 +225,89 @@ TEST_F(Program, BadOptionsExitWithTwoAndSayWhy) {
         EXPECT_EQ(Run(c.arguments, output), 2) << c.arguments;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
+}
+
+// One copy per user: a second start brings the first window forward, also when it was hidden or
+// minimised (a window manager unmaps a minimised window), and exits with 0; an end request with
+// another code is ignored; --quit ends the running copy, which exits with 0.
+TEST_F(Program, SecondStartBringsTheWindowForwardAndQuitEndsTheFirst) {
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    const pid_t first = Start("--simulate --no-host-route");
+    Window window = 0;
+    ASSERT_TRUE(Until([&] { return (window = Marked(probe)) != 0 && Viewable(probe, window); }))
+        << "the first window did not show";
+
+    std::string output;
+    EXPECT_EQ(Run("--quit", output), 0) << output;
+    EXPECT_EQ(Wait(first, 30), 0);
+
+    const pid_t again = Start("--simulate --no-host-route");
+    ASSERT_TRUE(Until([&] { return (window = Marked(probe)) != 0 && Viewable(probe, window); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        XUnmapWindow(probe, window);
+        XFlush(probe);
+        ASSERT_TRUE(Until([&] { return !Viewable(probe, window); }));
+        output.clear();
+        EXPECT_EQ(Run("", output), 0) << output;
+        EXPECT_NE(output.find("already running; its window was brought forward"), std::string::npos)
+            << output;
+        EXPECT_TRUE(Until([&] { return Viewable(probe, window); })) << "the window stayed hidden";
+    }
+
+    // Only the agreed code ends the program; messages the window did not ask for are dropped.
+    SendMessage(probe, window, 0x69B, 0, 611);
+    SendMessage(probe, window, 0x0010, 0, 0); // a close
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(waitpid(again, nullptr, WNOHANG), 0) << "the program ended on a message it must ignore";
+
+    output.clear();
+    EXPECT_EQ(Run("--quit", output), 0) << output;
+    EXPECT_EQ(Wait(again, 30), 0);
+    output.clear();
+    EXPECT_EQ(Run("--quit", output), 1) << "nothing runs any more";
+    EXPECT_NE(output.find("not running"), std::string::npos) << output;
+    XCloseDisplay(probe);
+}
+
+// The connected model becomes current, family A as well as family B: its name is in the window's
+// title, and its layout's tabs are offered.
+TEST_F(Program, TheConnectedModelBecomesCurrent) {
+    struct Case {
+        const char* model;
+        const char* name;
+    };
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    for (const Case c : {Case{"101", "KW-87 RGB"}, Case{"201", "KW-104 Tri-Mode"}}) {
+        SCOPED_TRACE(c.model);
+        const pid_t program = Start(std::string("--no-host-route --simulate=") + c.model);
+        Window window = 0;
+        EXPECT_TRUE(Until([&] {
+            window = Marked(probe);
+            return window && Title(probe, window).find(c.name) != std::string::npos;
+        })) << (window ? Title(probe, window) : std::string("no window"));
+        std::string output;
+        EXPECT_EQ(Run("--quit", output), 0) << output;
+        EXPECT_EQ(Wait(program, 30), 0);
+
+        const auto shot = dir / "model.png";
+        std::filesystem::remove(shot);
+        output.clear();
+        ASSERT_EQ(Run(std::string("--no-host-route --simulate=") + c.model + " --screenshot " + shot.string(),
+                      output),
+                  0)
+            << output;
+        cairo_surface_t* picture = Load(shot);
+        ASSERT_NE(picture, nullptr) << output;
+        for (int tab = 1; tab < 5; ++tab) {
+            const int top = 80 + tab * 81;
+            EXPECT_GT(Marks(picture, 8, top, 88, top + 80), 50) << "tab " << tab;
+        }
+        cairo_surface_destroy(picture);
+    }
+    XCloseDisplay(probe);
 }
 
 } // namespace

@@ -234,6 +234,42 @@ TEST_F(Dialogs, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     EXPECT_EQ(answer, 41);
 }
 
+TEST_F(Dialogs, OtherProcessesReachOnlyWhatTheWindowAcceptsAndBringForwardRestoresIt) {
+    RecordingDialog dialog;
+    const HWND hwnd = dialog.Open();
+    auto deliver = [&](UINT message) {
+        DeliverForeignMessage(hwnd, message, 0, 0);
+        DispatchPendingMessages();
+    };
+    struct Case {
+        int hiddenBy;
+        bool accepted;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {SW_HIDE, false, false},
+        {SW_HIDE, true, true},
+        {SW_MINIMIZE, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hiddenBy);
+        if (c.accepted) {
+            AcceptForeignMessage(hwnd, WM_USER_BRING_FORWARD);
+        }
+        ShowWindow(hwnd, c.hiddenBy);
+        deliver(WM_USER_BRING_FORWARD);
+        EXPECT_EQ(IsWindowVisible(hwnd) && !IsIconic(hwnd), c.shownAfter);
+        if (c.shownAfter) {
+            EXPECT_EQ(GetActiveWindow(), hwnd);
+        }
+    }
+    // A close posted from outside is dropped unless the window asked for it.
+    deliver(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(AcceptsForeignMessage(hwnd, WM_USER_BRING_FORWARD));
+    EXPECT_FALSE(AcceptsForeignMessage(hwnd, WM_CLOSE));
+}
+
 TEST_F(Dialogs, AltF4IsDropped) {
     RecordingDialog dialog;
     const HWND hwnd = dialog.Open();

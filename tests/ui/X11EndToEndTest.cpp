@@ -81,8 +81,11 @@ TEST_F(X11EndToEnd, ClickingARealWindowRepaintsWhatTheScreenShows) {
         EXPECT_EQ(dialog.notes.back().id, 77u);
         EXPECT_EQ(dialog.notes.back().code, kNotifyClick);
 
-        // A message from another process arrives as a ClientMessage.
+        // A message from another process arrives as a ClientMessage, when the window accepts it:
+        // the close it did not ask for is dropped, the one it did ends the dialog.
         SetPropW(hwnd, L"VELLUM_E2E_MARK", 1);
+        AcceptForeignMessage(hwnd, WM_USER_CLOSE_WINDOW);
+        EXPECT_TRUE(x11->PostToMarkedWindow(L"VELLUM_E2E_MARK", WM_CLOSE, 0, 0));
         EXPECT_TRUE(x11->PostToMarkedWindow(L"VELLUM_E2E_MARK", WM_USER_CLOSE_WINDOW, IDYES, 0));
         EXPECT_EQ(dialog.ShowModal(), static_cast<unsigned>(IDYES));
         XCloseDisplay(probe);

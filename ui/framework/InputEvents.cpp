@@ -268,7 +268,10 @@ void DeliverCloseRequest(HWND hwnd) {
 }
 
 void DeliverForeignMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    PostMessageW(hwnd, msg, wParam, lParam);
+    // Any client of the display can send this: only what the window asked for gets through.
+    if (hwnd && AcceptsForeignMessage(hwnd, msg)) {
+        PostMessageW(hwnd, msg, wParam, lParam);
+    }
 }
 
 } // namespace vellum

@@ -24,7 +24,8 @@ void DeliverExpose(HWND hwnd, const CRect& client);
 // The host moved or resized the window (screen rectangle).
 void DeliverConfigure(HWND hwnd, const CRect& screen);
 void DeliverCloseRequest(HWND hwnd);
-// A message from another process (`_VELLUM_MESSAGE`).
+// A message from another process (`_VELLUM_MESSAGE`); posted only when the window accepts it
+// (AcceptForeignMessage).
 void DeliverForeignMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Held keys and buttons as the window layer last saw them.

@@ -103,6 +103,9 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
 // Posted by the Do... calls of a dialog: ask the window to close with wParam as its result.
 constexpr UINT WM_USER_CLOSE_WINDOW = WM_USER + 66; // 1090
+// Posted from another process to a window that accepts it (AcceptForeignMessage): the window is
+// shown as it was before it was hidden or minimised, raised and given the focus (DefWindowProcW).
+constexpr UINT WM_USER_BRING_FORWARD = WM_USER + 67; // 1091
 
 // Mouse key flags in wParam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;

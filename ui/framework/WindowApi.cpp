@@ -176,6 +176,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
         return HTCLIENT;
     case WM_NCACTIVATE:
         return 1;
+    case WM_USER_BRING_FORWARD:
+        ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOWNORMAL);
+        SetForegroundWindow(hwnd);
+        return 0;
     default:
         return 0;
     }
@@ -416,6 +420,16 @@ std::intptr_t GetPropW(HWND hwnd, const std::wstring& name) {
         }
     });
     return value;
+}
+
+bool AcceptForeignMessage(HWND hwnd, UINT msg) {
+    return Table().With(hwnd, [msg](WindowRecord& r) { r.foreignMessages.insert(msg); });
+}
+
+bool AcceptsForeignMessage(HWND hwnd, UINT msg) {
+    bool accepted = false;
+    Table().With(hwnd, [&](WindowRecord& r) { accepted = r.foreignMessages.count(msg) != 0; });
+    return accepted;
 }
 
 std::intptr_t RemovePropW(HWND hwnd, const std::wstring& name) {

@@ -66,6 +66,11 @@ HWND FindWindowW(const wchar_t* className, const wchar_t* title);
 bool SetPropW(HWND hwnd, const std::wstring& name, std::intptr_t value);
 std::intptr_t GetPropW(HWND hwnd, const std::wstring& name);
 std::intptr_t RemovePropW(HWND hwnd, const std::wstring& name);
+// Lets other processes post `msg` to the window (found through a property, see
+// WindowSystem::PostToMarkedWindow); what they post otherwise never reaches it. Their wParam and
+// lParam are theirs: the window checks them like any outside input.
+bool AcceptForeignMessage(HWND hwnd, UINT msg);
+bool AcceptsForeignMessage(HWND hwnd, UINT msg);
 
 bool PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct WindowRecord {
     std::uint64_t lastDownTime = 0;
     CPoint lastDownPos;
     std::map<std::wstring, std::intptr_t> props;
+    // Messages other processes may post to the window; the rest of theirs are dropped.
+    std::set<UINT> foreignMessages;
 };
 
 class WindowTable {

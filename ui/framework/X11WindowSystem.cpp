@@ -683,6 +683,22 @@ Window FindMarked(Display* dpy, Window root, Atom marker) {
 
 } // namespace
 
+namespace {
+
+void SendVellumMessage(Display* dpy, Window target, Atom type, UINT msg, WPARAM wParam, LPARAM lParam) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(msg);
+    e.xclient.data.l[1] = static_cast<long>(wParam);
+    e.xclient.data.l[2] = static_cast<long>(lParam);
+    XSendEvent(dpy, target, False, NoEventMask, &e);
+}
+
+} // namespace
+
 bool X11WindowSystem::PostToMarkedWindow(const std::wstring& marker, UINT msg, WPARAM wParam, LPARAM lParam) {
     Impl& x = *impl_;
     const std::string name = ToUtf8(marker);
@@ -690,15 +706,7 @@ bool X11WindowSystem::PostToMarkedWindow(const std::wstring& marker, UINT msg, W
     if (!target) {
         return false;
     }
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = target;
-    e.xclient.message_type = x.vellumMessage;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(msg);
-    e.xclient.data.l[1] = static_cast<long>(wParam);
-    e.xclient.data.l[2] = static_cast<long>(lParam);
-    XSendEvent(x.dpy, target, False, NoEventMask, &e);
+    SendVellumMessage(x.dpy, target, x.vellumMessage, msg, wParam, lParam);
     XFlush(x.dpy);
     return true;
 }
@@ -710,6 +718,9 @@ bool X11WindowSystem::ActivateMarkedWindow(const std::wstring& marker) {
     if (!target) {
         return false;
     }
+    // The window's own process restores what it hid or minimised (when it accepts the request);
+    // mapping, raising and asking the window manager to activate it work for any window.
+    SendVellumMessage(x.dpy, target, x.vellumMessage, WM_USER_BRING_FORWARD, 0, 0);
     XMapRaised(x.dpy, target);
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -841,7 +852,7 @@ int X11WindowSystem::ProcessEvents() {
             if (e.xclient.message_type == x.wmProtocols &&
                 static_cast<Atom>(e.xclient.data.l[0]) == x.wmDelete) {
                 DeliverCloseRequest(hwnd);
-            } else if (e.xclient.message_type == x.vellumMessage) {
+            } else if (e.xclient.message_type == x.vellumMessage && e.xclient.format == 32) {
                 DeliverForeignMessage(hwnd, static_cast<UINT>(e.xclient.data.l[0]),
                                       static_cast<WPARAM>(e.xclient.data.l[1]),
                                       static_cast<LPARAM>(e.xclient.data.l[2]));

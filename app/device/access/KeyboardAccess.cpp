@@ -3,6 +3,7 @@
 #include "app/device/link/SystemClock.h"
 #include "app/device/link/backends/HidapiBackend.h"
 #include "app/device/link/backends/TracingBackend.h"
+#include "app/device/link/backends/UdevDeviceMonitor.h"
 
 namespace kw {
 
@@ -13,8 +14,10 @@ KeyboardAccess::KeyboardAccess(const DeviceCatalog& catalog, const KeyboardAcces
     if (simulatedMode_) {
         simulator_ = std::make_shared<SimulatedHid>(clock_);
         backend = simulator_;
+        events_ = simulator_;
     } else {
         backend = std::make_shared<HidapiBackend>();
+        events_ = std::make_shared<UdevDeviceMonitor>();
     }
     if (options.trace) {
         backend = std::make_shared<TracingBackend>(backend, options.trace);
@@ -27,7 +30,26 @@ KeyboardAccess::KeyboardAccess(const DeviceCatalog& catalog, const KeyboardAcces
     link_->SetModes(catalog.Modes());
 }
 
-KeyboardAccess::~KeyboardAccess() = default;
+KeyboardAccess::~KeyboardAccess() {
+    StopDeviceEvents(); // before the link the events go to
+}
+
+bool KeyboardAccess::StartDeviceEvents() {
+    if (eventsStarted_) {
+        return true;
+    }
+    DeviceLink* link = link_.get();
+    eventsStarted_ = events_->Start(
+        [link](DeviceEvent event, const std::string& path) { link->OnDeviceChange(event, path); });
+    return eventsStarted_;
+}
+
+void KeyboardAccess::StopDeviceEvents() {
+    if (eventsStarted_) {
+        events_->Stop();
+        eventsStarted_ = false;
+    }
+}
 
 void KeyboardAccess::PlugInSimulated() {
     if (simulator_ && simulatedMode_) {

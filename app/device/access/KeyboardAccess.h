@@ -4,6 +4,7 @@
 // hidapi, or the simulated keyboard; every report traced on request; the HID manager knowing the
 // product's devices and the link knowing its connection modes.
 
+#include "app/device/link/DeviceEventSource.h"
 #include "app/device/link/DeviceLink.h"
 #include "app/device/link/HidDeviceManager.h"
 #include "app/device/link/LinkClock.h"
@@ -45,12 +46,22 @@ public:
     // Plugs the simulated keyboard in (nothing on real hardware).
     void PlugInSimulated();
 
+    // From now on arrivals and removals reach the link (DeviceLink::OnDeviceChange, which posts
+    // job 2 or 3) from their own thread: the simulated keyboard's plugging, or the host's udev
+    // monitor. False when the monitor cannot run; the program then knows only what scans find.
+    bool StartDeviceEvents();
+    // No event reaches the link once this returns; the monitor's thread has ended. The
+    // destructor does it too.
+    void StopDeviceEvents();
+
 private:
     std::shared_ptr<LinkClock> clock_;
     std::shared_ptr<SimulatedHid> simulator_;
     std::optional<ModeEntry> simulatedMode_;
     std::unique_ptr<HidDeviceManager> manager_;
     std::unique_ptr<DeviceLink> link_;
+    std::shared_ptr<DeviceEventSource> events_; // the simulator, or the udev monitor
+    bool eventsStarted_ = false;
 };
 
 } // namespace kw

@@ -52,15 +52,35 @@ void CThreadBasic::SetInterval(std::chrono::milliseconds interval) {
     interval_ = interval;
 }
 
+void CThreadBasic::SetIdleInterval(std::chrono::milliseconds interval) {
+    std::lock_guard lock(mutex_);
+    idleInterval_ = interval;
+}
+
+void CThreadBasic::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
 void CThreadBasic::Loop() {
     std::unique_lock lock(mutex_);
     while (running_) {
+        woken_ = false;
         lock.unlock();
         Run();
+        const bool idle = Idle();
         lock.lock();
         // Absolute deadline: the pause does not drift with how long Run() took to be scheduled.
-        const auto deadline = std::chrono::steady_clock::now() + interval_;
-        wake_.wait_until(lock, deadline, [&] { return !running_; });
+        // Idle, the thread sleeps longer unless work arrives (woken_ is set since Run() began).
+        if (idle && !woken_) {
+            wake_.wait_until(lock, std::chrono::steady_clock::now() + idleInterval_,
+                             [&] { return !running_ || woken_; });
+        } else {
+            wake_.wait_until(lock, std::chrono::steady_clock::now() + interval_, [&] { return !running_; });
+        }
     }
 }
 

@@ -25,9 +25,17 @@ public:
     bool IsRunning() const;
 
     void SetInterval(std::chrono::milliseconds interval);
+    // How long the thread may sleep after a Run() that left nothing to do (see Idle).
+    void SetIdleInterval(std::chrono::milliseconds interval);
+    // Any thread: work arrived; an idle thread runs its next Run() now. A wake-up that comes while
+    // Run() runs is not lost.
+    void Wake();
 
 protected:
     virtual void Run() = 0;
+    // Asked after each Run(): true when nothing is waiting, so the next Run() may wait for Wake()
+    // or the idle interval instead of the interval.
+    virtual bool Idle() { return false; }
 
 private:
     void Loop();
@@ -36,6 +44,8 @@ private:
     std::condition_variable wake_;
     bool running_ = false;
     std::chrono::milliseconds interval_{16};
+    std::chrono::milliseconds idleInterval_{16};
+    bool woken_ = false;
     std::mutex joinMutex_; // held while the thread is started or joined (taken before mutex_)
     std::thread thread_;
     std::thread::id threadId_;

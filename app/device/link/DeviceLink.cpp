@@ -37,10 +37,41 @@ void DeviceLink::SetDeviceType(int deviceType) {
 
 void DeviceLink::PostJob(int code) {
     jobs_.Post(code);
+    WakeUp();
 }
 
 void DeviceLink::PostParamJob(int macroId) {
     macros_.Post(macroId);
+    WakeUp();
+}
+
+void DeviceLink::SetWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(handlersMutex_);
+    wakeUp_ = std::move(wakeUp);
+}
+
+void DeviceLink::WakeUp() {
+    // Called under the lock, so that once SetWakeUp({}) returns no caller still holds the old one
+    // (the worker clears it before it goes).
+    std::lock_guard lock(handlersMutex_);
+    if (wakeUp_) {
+        wakeUp_();
+    }
+}
+
+bool DeviceLink::Idle() const {
+    if (!jobs_.Empty() || !macros_.Empty()) {
+        return false;
+    }
+    if (!interfacesFound_.load() || !HasCustomLightChannel(deviceType_.load())) {
+        return true;
+    }
+    bool streams = false;
+    {
+        std::lock_guard lock(handlersMutex_);
+        streams = static_cast<bool>(frameStreamer_);
+    }
+    return !(streams && window_.LightingPageShown());
 }
 
 void DeviceLink::SetJobHandler(int code, JobHandler handler) {
@@ -133,6 +164,9 @@ void DeviceLink::RunDeviceJob(int code) {
     JobContext context = ContextFor(code);
     switch (code) {
     case kJobNothing:
+        if (const int chosen = chosenType_.exchange(0); chosen != 0 && IsConnected(chosen)) {
+            ShowModel(chosen);
+        }
         return;
     case kJobFactoryReset:
         Dispatch(code, context); // the frames of the keyboard's family (RegisterFactoryReset)
@@ -197,8 +231,10 @@ void DeviceLink::Rescan() {
     {
         std::lock_guard lock(modesMutex_);
         for (ModeEntry& entry : modes_) {
-            if (hid_.FindRecord(entry.vid, entry.pid, entry.product_name, entry.mode) >= 0) {
-                entry.connected = 1;
+            // Every scan says anew what is connected: an unplugged mode is no longer.
+            const bool found = hid_.FindRecord(entry.vid, entry.pid, entry.product_name, entry.mode) >= 0;
+            entry.connected = found ? 1 : 0;
+            if (found) {
                 connectedTypes.push_back(entry.device_type);
             }
         }
@@ -218,9 +254,21 @@ void DeviceLink::UpdateConnection() {
         window_.ShowConnection(ConnectionState::NoKeyboard, -1);
         return;
     }
-    // The transfers go to the interfaces of the model the window works with (201 unless another
-    // model was restored).
-    hid_.SetCurrentType(deviceType_.load());
+    int deviceType = 0;
+    {
+        std::lock_guard lock(modesMutex_);
+        deviceType = CurrentTypeAfterScan(modes_, deviceType_.load());
+    }
+    ShowModel(deviceType);
+}
+
+void DeviceLink::ShowModel(int deviceType) {
+    if (deviceType != deviceType_.load()) {
+        deviceType_.store(deviceType);
+        window_.MakeModelCurrent(deviceType);
+    }
+    // The transfers go to the interfaces of the model the window works with.
+    hid_.SetCurrentType(deviceType);
     const int kind = hid_.ConnectionKind();
     connectionKind_.store(kind);
     if ((kind == 1 || kind == 2) && !modeMatched_.load()) {
@@ -230,6 +278,37 @@ void DeviceLink::UpdateConnection() {
     window_.ShowConnection(ConnectionState::Connected, kind);
     PostJob(kJobFirmwareVersion);
     PostJob(kJobRefreshPages);
+}
+
+int DeviceLink::CurrentTypeAfterScan(const std::vector<ModeEntry>& modes, int current) {
+    int first = 0;
+    for (const ModeEntry& entry : modes) {
+        if (!entry.connected) {
+            continue;
+        }
+        if (entry.device_type == current) {
+            return current;
+        }
+        if (first == 0) {
+            first = entry.device_type;
+        }
+    }
+    return first != 0 ? first : current;
+}
+
+bool DeviceLink::IsConnected(int deviceType) const {
+    std::lock_guard lock(modesMutex_);
+    for (const ModeEntry& entry : modes_) {
+        if (entry.connected && entry.device_type == deviceType) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceLink::ChooseDevice(int deviceType) {
+    chosenType_.store(deviceType);
+    PostJob(kJobNothing);
 }
 
 void DeviceLink::OnDeviceChange(DeviceEvent event, const std::string& path) {

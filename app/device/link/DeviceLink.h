@@ -4,10 +4,10 @@
 // that runs them, the rescan and connection update after every plug event, and the device-change
 // rule that turns arrivals and removals into jobs.
 //
-// Jobs 1-4 are carried out here, and job 13 reads the firmware version; the others run the handler
-// registered for their code (key and macro download, lighting, factory reset, page refreshes, updates)
-// and do nothing but the common frame while none is registered. After job 10 the pages are refreshed
-// for every keyboard of a protocol family.
+// Jobs 1-4 are carried out here (4 makes a chosen connected model current), and job 13 reads the firmware
+// version; the others run the handler registered for their code (key and macro download, lighting, factory
+// reset, page refreshes, updates) and do nothing but the common frame while none is registered. After job 10
+// the pages are refreshed for every keyboard of a protocol family.
 
 #include "app/device/link/DeviceChangeRule.h"
 #include "app/device/link/DeviceCommands.h"
@@ -64,7 +64,8 @@ public:
     void SetModes(std::vector<ModeEntry> modes);
     std::vector<ModeEntry> Modes() const;
 
-    // The main window's current device type (201 after start-up).
+    // The main window's current device type (201 after start-up, until a connection update finds
+    // another model connected).
     void SetDeviceType(int deviceType);
     int DeviceType() const { return deviceType_.load(); }
 
@@ -82,6 +83,11 @@ public:
 
     // One worker pass: at most one job, then streaming when idle, then one queued macro.
     void RunPass();
+    // Nothing is queued and no light frame is due: the worker may sleep until a job is posted
+    // (the window showing the lighting page is seen at the worker's next idle pass).
+    bool Idle() const;
+    // Called after every job or macro is posted (any thread); the worker sets it to wake itself.
+    void SetWakeUp(std::function<void()> wakeUp);
 
     // Jobs 1-3.
     void Rescan();
@@ -89,6 +95,14 @@ public:
 
     // A device arrival or removal (any thread): posts job 2 or 3 when a mode entry matches.
     void OnDeviceChange(DeviceEvent event, const std::string& path);
+
+    // A model of the device list was chosen (any thread): job 4 makes it current when it is
+    // connected; otherwise nothing changes.
+    void ChooseDevice(int deviceType);
+
+    // The model a connection update works with: `current` while one of its modes is connected,
+    // else the first connected model, else `current` (nothing connected changes nothing).
+    static int CurrentTypeAfterScan(const std::vector<ModeEntry>& modes, int current);
 
     bool InterfacesFound() const { return interfacesFound_.load(); }
     bool ModeMatched() const { return modeMatched_.load(); }
@@ -99,7 +113,11 @@ public:
 private:
     void RunConnectionJob(int code);
     void RunDeviceJob(int code);
+    // Makes `deviceType` current when it is not, then shows its connection and reads its state.
+    void ShowModel(int deviceType);
+    bool IsConnected(int deviceType) const;
     bool HasHandler(int code) const;
+    void WakeUp();
     void Dispatch(int code, const JobContext& context);
     JobContext ContextFor(int code);
 
@@ -118,8 +136,10 @@ private:
     std::map<int, JobHandler> handlers_;
     std::function<void(int)> macroPlayer_;
     std::function<void()> frameStreamer_;
+    std::function<void()> wakeUp_;
 
     std::atomic<int> deviceType_{201};
+    std::atomic<int> chosenType_{0};
     std::atomic<int> connectionKind_{-1};
     std::atomic<int> firmwareVersion_{-1};
     std::atomic<bool> interfacesFound_{false};

@@ -1,6 +1,8 @@
 #pragma once
 
-// The worker thread: one DeviceLink pass every 16 ms.
+// The worker thread: one DeviceLink pass every 16 ms while there is work. With nothing queued and
+// no light frame due it sleeps until a job or macro is posted, or at most kIdleInterval (which is
+// how soon it sees the lighting page shown for streaming).
 
 #include "app/device/link/CThreadBasic.h"
 #include "app/device/link/DeviceLink.h"
@@ -9,11 +11,20 @@ namespace kw {
 
 class DeviceWorker : public CThreadBasic {
 public:
-    explicit DeviceWorker(DeviceLink& link) : link_(link) {}
-    ~DeviceWorker() override { Stop(); }
+    static constexpr std::chrono::milliseconds kIdleInterval{250};
+
+    explicit DeviceWorker(DeviceLink& link) : link_(link) {
+        SetIdleInterval(kIdleInterval);
+        link_.SetWakeUp([this] { Wake(); });
+    }
+    ~DeviceWorker() override {
+        link_.SetWakeUp({});
+        Stop();
+    }
 
 protected:
     void Run() override { link_.RunPass(); }
+    bool Idle() override { return link_.Idle(); }
 
 private:
     DeviceLink& link_;

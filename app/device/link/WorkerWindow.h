@@ -27,6 +27,9 @@ public:
     virtual void ResetDeviceStates() {}
     virtual void SetDeviceState(int /*deviceType*/, int /*state*/) {}
 
+    // The connection update (or a click on a connected model) makes another model current: its
+    // layout is loaded and its store opened before its connection is shown.
+    virtual void MakeModelCurrent(int /*deviceType*/) {}
     // Connection update: popups are hidden first, then the state is shown.
     virtual void HidePopups() {}
     virtual void ShowConnection(ConnectionState /*state*/, int /*connectionKind*/) {}

@@ -120,6 +120,12 @@ void KeyboardDlg::RunQueuedTasks() {
 int KeyboardDlg::OnInitDialog() {
     MDialog::OnInitDialog();
     EnableWndDrag(1);
+    // A later start finds the window by this mark and asks it to come forward; the end request
+    // (--quit) arrives the same way. Nothing else from other processes is let through.
+    const HWND hwnd = GetSafeHwnd();
+    SetPropW(hwnd, Manager::GetDeviceName(), 1);
+    AcceptForeignMessage(hwnd, WM_USER_BRING_FORWARD);
+    AcceptForeignMessage(hwnd, kMsgEndRequest);
     bool pending = false;
     {
         std::lock_guard guard(tasksLock_);
@@ -237,6 +243,7 @@ vellum::LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     }
     if (msg == kMsgEndRequest) {
+        // It may come from any program on the display: only the agreed code ends this one.
         if (lParam == kEndRequestCode) {
             actions_.EndRequested();
         }
@@ -303,6 +310,7 @@ long KeyboardDlg::RouteToPage(unsigned id, unsigned code, unsigned wParam, long 
 void KeyboardDlg::ShowConnection(const ConnectionView& connection) {
     connection_ = connection;
     const bool connected = connection.state == ConnectionState::Connected;
+    ShowModelName(connected ? connection.deviceType : 0);
     if (status_) {
         status_->SetTitle(LoadText(connected ? kTextConnected : kTextNotConnected).c_str());
     }
@@ -333,6 +341,22 @@ void KeyboardDlg::ShowConnection(const ConnectionView& connection) {
     }
     presentPending_ = true;
     InvalidateRect(nullptr, false);
+}
+
+void KeyboardDlg::ShowModelName(int deviceType) {
+    // The caption and the window's title name the keyboard the pages work with.
+    std::wstring model;
+    for (const DeviceEntry& device : knownDevices_) {
+        if (device.deviceType == deviceType) {
+            model = device.name;
+            break;
+        }
+    }
+    const std::wstring& product = Manager::GetDeviceName();
+    if (title_) {
+        title_->SetTitle((model.empty() ? product : product + L" · " + model).c_str());
+    }
+    SetWindowTextW(model.empty() ? product : product + L" — " + model);
 }
 
 void KeyboardDlg::PresentAgain() {

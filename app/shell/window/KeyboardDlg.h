@@ -103,6 +103,7 @@ private:
     void BuildNavigation(vellum::CRect client);
     void BuildHome(vellum::MControl& area);
     void ReloadFrameTexts();
+    void ShowModelName(int deviceType);
     void SwitchTab(int index);
     void SetPageHeader(int tab);
     void UpdateLightingShown();

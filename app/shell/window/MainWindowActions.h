@@ -11,14 +11,14 @@ public:
 
     // The close button.
     virtual void CloseRequested() {}
+    // The end request from outside the program (keywright --quit): the program ends.
+    virtual void EndRequested() {}
     // A model of the device list was clicked (its device type, never 0).
     virtual void DeviceChosen(int /*deviceType*/) {}
     // The website (0) or store (1) button.
     virtual void OpenAddress(int /*which*/) {}
     // The window showed its first frame after a connection update.
     virtual void ConnectionPresented() {}
-    // Another process asked the program to end.
-    virtual void EndRequested() {}
 };
 
 } // namespace kw

@@ -15,6 +15,14 @@ void WindowBridge::HidePopups() {
     window_.RunOnWindowThread([](KeyboardDlg& window) { window.HidePopups(); });
 }
 
+void WindowBridge::MakeModelCurrent(int deviceType) {
+    // On the worker thread: what the layout changes on the window is queued before the
+    // connection that follows.
+    if (modelLoader_) {
+        modelLoader_(deviceType);
+    }
+}
+
 void WindowBridge::ShowConnection(ConnectionState state, int connectionKind) {
     const ConnectionView connection{state, connectionKind, link_ ? link_->DeviceType() : 0};
     window_.RunOnWindowThread([connection](KeyboardDlg& window) { window.ShowConnection(connection); });

@@ -22,11 +22,14 @@ public:
     void SetConnectionListener(std::function<void(ConnectionState state, int connectionKind)> listener) {
         connectionListener_ = std::move(listener);
     }
+    // What makes a model current (its layout and store); set before the worker starts.
+    void SetModelLoader(std::function<void(int deviceType)> loader) { modelLoader_ = std::move(loader); }
 
     // WorkerWindow (worker thread)
     void ResetDeviceStates() override;
     void SetDeviceState(int deviceType, int state) override;
     void HidePopups() override;
+    void MakeModelCurrent(int deviceType) override;
     void ShowConnection(ConnectionState state, int connectionKind) override;
     bool LightingPageShown() override { return window_.LightingPageShown(); }
 
@@ -38,6 +41,7 @@ private:
     KeyboardDlg& window_;
     const DeviceLink* link_ = nullptr;
     std::function<void(ConnectionState, int)> connectionListener_;
+    std::function<void(int)> modelLoader_;
 };
 
 } // namespace kw

@@ -10,6 +10,11 @@
 namespace kw::test {
 namespace {
 
+// A keyboard of a device type that belongs to no protocol family.
+ModeEntry Familyless() {
+    return test::Mode(300, 0, 0x1209, 0x0005, L"VID_1209&PID_0005&MI_02");
+}
+
 using namespace std::chrono_literals;
 using Kind = SimReport::Kind;
 
@@ -113,10 +118,13 @@ TEST(CommandProtocol, JobsSendTheFramesOfTheirFamilyAndConnection) {
          {{Kind::Output, wirelessFirst, 0ms}, {Kind::Output, wirelessSecond, 1600ms}},
          1},
         {"A cable reset", Cable101(), 101, 10, {{Kind::Output, {0, 0xFF, 0xFE, 0xAA, 0xFF}, 0ms}}, 1},
-        {"no family", Cable201(), 300, 10, {}, 0},
+        {"no family", Familyless(), 300, 10, {}, 0},
     };
     for (const Case& c : cases) {
-        LinkRig rig;
+        // A model of device type 300 beside the product's: the connected model becomes current.
+        std::vector<ModeEntry> modes = ProductModes();
+        modes.push_back(Familyless());
+        LinkRig rig(modes);
         rig.link.SetDeviceType(c.deviceType);
         auto keyboard = rig.Connect(c.plugged);
         keyboard->ClearReports();

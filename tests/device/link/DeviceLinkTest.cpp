@@ -336,6 +336,101 @@ TEST(DeviceLink, StormOfPlugEventsWhileTheWorkerRuns) {
     EXPECT_TRUE(rig.link.ModeMatched());
 }
 
+TEST(DeviceLink, CurrentTypeAfterScanKeepsAConnectedCurrentModelElseTakesTheFirstConnected) {
+    auto connected = [](ModeEntry entry) {
+        entry.connected = 1;
+        return entry;
+    };
+    struct Case {
+        std::vector<ModeEntry> modes;
+        int current;
+        int expected;
+    };
+    const Case cases[] = {
+        {{Cable201(), connected(Cable101())}, 201, 101},                // family A alone
+        {{connected(Cable201()), connected(Cable101())}, 101, 101},     // the current one stays
+        {{connected(Bluetooth201()), connected(Cable101())}, 101, 101}, // in any order
+        {{connected(Receiver201()), connected(Cable101())}, 0, 201},    // the first connected
+        {{Cable201(), Cable101()}, 201, 201},                           // none: the default stays
+        {{Cable201(), Cable101()}, 101, 101},                           // none: the last one stays
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeviceLink::CurrentTypeAfterScan(c.modes, c.current), c.expected) << c.current;
+    }
+}
+
+TEST(DeviceLink, AFamilyAKeyboardBecomesCurrentWithItsModelLoadedBeforeItsConnectionShows) {
+    LinkRig rig;
+    auto keyboard = rig.Connect(Cable101());
+    EXPECT_EQ(rig.link.DeviceType(), 101);
+    const auto calls = rig.window.Calls();
+    const auto model = std::find(calls.begin(), calls.end(), "model 101");
+    const auto shown = std::find(calls.begin(), calls.end(), "show connected 0");
+    ASSERT_NE(model, calls.end());
+    ASSERT_NE(shown, calls.end());
+    EXPECT_LT(model, shown);
+    // The transfers reach it: job 13 read its version.
+    EXPECT_GE(rig.link.FirmwareVersion(), 0);
+    EXPECT_FALSE(keyboard->Reports().empty());
+}
+
+TEST(DeviceLink, UnplugFollowsTheModelsStillConnectedAndNothingConnectedKeepsTheLastOne) {
+    LinkRig rig;
+    auto wide = rig.Connect(Cable201());
+    auto small = rig.Connect(Cable101());
+    EXPECT_EQ(rig.link.DeviceType(), 201) << "a connected current model stays";
+    rig.hid->Unplug(wide);
+    rig.Refresh();
+    EXPECT_EQ(rig.link.DeviceType(), 101);
+    const auto modes = rig.link.Modes();
+    EXPECT_EQ(std::count_if(modes.begin(), modes.end(), [](const ModeEntry& m) { return m.connected != 0; }),
+              1)
+        << "an unplugged mode is no longer marked connected";
+    rig.hid->Unplug(small);
+    rig.Refresh();
+    EXPECT_EQ(rig.link.DeviceType(), 101);
+    EXPECT_EQ(rig.window.Calls().back(), "show no-keyboard -1");
+}
+
+TEST(DeviceLink, ChoosingAConnectedModelMakesItCurrentAndAnUnconnectedOneChangesNothing) {
+    LinkRig rig;
+    rig.Connect(Cable201());
+    rig.Connect(Cable101());
+    rig.window.Clear();
+    rig.link.ChooseDevice(101);
+    rig.link.RunPass();
+    EXPECT_EQ(rig.link.DeviceType(), 101);
+    EXPECT_EQ(rig.window.Calls(),
+              (std::vector<std::string>{"disable", "model 101", "show connected 0", "enable"}));
+    EXPECT_EQ(rig.link.PendingJobs(), 2u) << "the firmware version and the pages of the chosen model";
+
+    LinkRig single;
+    single.Connect(Cable201());
+    single.window.Clear();
+    single.link.ChooseDevice(101);
+    single.link.RunPass();
+    EXPECT_EQ(single.link.DeviceType(), 201);
+    EXPECT_EQ(single.window.Count("model 101"), 0);
+    EXPECT_EQ(single.link.PendingJobs(), 0u);
+}
+
+TEST(DeviceLink, PlugEventsFromTheMonitorRunTheConnectionUpdate) {
+    LinkRig rig;
+    rig.Monitor();
+    auto keyboard = rig.hid->PlugIn(Cable101());
+    ASSERT_EQ(rig.link.PendingJobs(), 1u) << "the arrival posts job 2";
+    rig.link.RunPass();
+    EXPECT_EQ(rig.link.DeviceType(), 101);
+    EXPECT_EQ(rig.window.Count("show connected 0"), 1);
+    while (rig.link.PendingJobs() > 0) {
+        rig.link.RunPass();
+    }
+    rig.hid->Unplug(keyboard);
+    ASSERT_EQ(rig.link.PendingJobs(), 1u) << "the removal posts job 3";
+    rig.link.RunPass();
+    EXPECT_EQ(rig.window.Calls().back(), "show no-keyboard -1");
+}
+
 TEST(CThreadBasic, RunsUntilStoppedAndCanStartAgain) {
     struct Counter : CThreadBasic {
         ~Counter() override { Stop(); }
@@ -395,4 +490,93 @@ TEST(CThreadBasic, StopFromTwoThreadsAtOnceJoinsOnce) {
 }
 
 } // namespace
+
+TEST(CThreadBasic, AnIdleThreadSleepsUntilWokenAndAWakeDuringRunIsNotLost) {
+    struct Sleeper : CThreadBasic {
+        ~Sleeper() override { Stop(); }
+        void Run() override {
+            std::unique_lock lock(mutex);
+            ++runs;
+            changed.notify_all();
+            if (wakeDuringRun) {
+                wakeDuringRun = false;
+                lock.unlock();
+                Wake();
+            }
+        }
+        bool Idle() override { return true; }
+        bool WaitFor(int count) {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 5s, [&] { return runs >= count; });
+        }
+        int Runs() {
+            std::lock_guard lock(mutex);
+            return runs;
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        int runs = 0;
+        bool wakeDuringRun = false;
+    } sleeper;
+    sleeper.SetInterval(1ms);
+    sleeper.SetIdleInterval(std::chrono::hours(1));
+    ASSERT_TRUE(sleeper.Start());
+    ASSERT_TRUE(sleeper.WaitFor(1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(sleeper.Runs(), 1) << "idle: no pass every interval";
+    {
+        std::lock_guard lock(sleeper.mutex);
+        sleeper.wakeDuringRun = true;
+    }
+    sleeper.Wake();
+    EXPECT_TRUE(sleeper.WaitFor(3)) << "woken, and woken again from inside Run()";
+    sleeper.Stop(); // returns although the idle interval is an hour
+    EXPECT_FALSE(sleeper.IsRunning());
+}
+
+TEST(DeviceLink, IdleOnlyWithNothingQueuedAndNoLightFrameDue) {
+    struct Case {
+        ModeEntry plugged;
+        bool lightingShown;
+        bool jobQueued;
+        bool macroQueued;
+        bool idle;
+    };
+    const Case cases[] = {
+        {Cable201(), true, false, false, true},  // family B: no frames to stream
+        {Cable201(), false, true, false, false}, // a job waits
+        {Cable201(), false, false, true, false}, // a macro waits
+        {Cable101(), false, false, false, true}, // family A, another page
+        {Cable101(), true, false, false, false}, // family A on the lighting page: frames stream
+    };
+    for (const Case& c : cases) {
+        LinkRig rig;
+        rig.Connect(c.plugged);
+        rig.link.SetFrameStreamer([] {});
+        rig.window.lightingShown = c.lightingShown;
+        if (c.jobQueued) {
+            rig.link.PostJob(kJobNothing);
+        }
+        if (c.macroQueued) {
+            rig.link.PostParamJob(1);
+        }
+        EXPECT_EQ(rig.link.Idle(), c.idle)
+            << c.plugged.device_type << " " << c.lightingShown << " " << c.jobQueued << " " << c.macroQueued;
+    }
+}
+
+TEST(DeviceWorker, APostedJobWakesTheIdleWorker) {
+    LinkRig rig;
+    rig.Connect(Cable201());
+    DeviceWorker worker(rig.link);
+    worker.SetIdleInterval(std::chrono::hours(1));
+    std::promise<void> ran;
+    rig.link.SetJobHandler(kJobDownloadLighting, [&](const JobContext&) { ran.set_value(); });
+    ASSERT_TRUE(worker.Start());
+    std::this_thread::sleep_for(50ms); // the worker has gone idle
+    rig.link.PostJob(kJobDownloadLighting);
+    EXPECT_EQ(ran.get_future().wait_for(5s), std::future_status::ready);
+    worker.Stop();
+}
+
 } // namespace kw::test

@@ -63,6 +63,7 @@ public:
         Add("device " + std::to_string(deviceType) + " " + std::to_string(state));
     }
     void HidePopups() override { Add("hide-popups"); }
+    void MakeModelCurrent(int deviceType) override { Add("model " + std::to_string(deviceType)); }
     void ShowConnection(ConnectionState state, int kind) override {
         const char* names[] = {"no-keyboard", "receiver-only", "connected"};
         Add(std::string("show ") + names[static_cast<int>(state)] + " " + std::to_string(kind));

@@ -1,0 +1,57 @@
+#pragma once
+
+// The device jobs whose work exists, registered with the worker: job 6 (the current profile's keys
+// and macros into the keyboard), jobs 7 and 8 with the light frames (LightingJobs), job 10 (factory
+// reset) and the macro player. They work on the store of the current model, which is opened here
+// whenever another model becomes current.
+
+#include "app/device/access/KeyboardAccess.h"
+#include "app/device/hostroute/Kbvirt.h"
+#include "app/device/product/DeviceCatalog.h"
+#include "app/device/protocol/InMemoryKeyColourView.h"
+#include "app/device/protocol/KeyDownload.h"
+#include "app/keys/HostKeyStore.h"
+#include "app/keys/MacroPlayer.h"
+#include "app/lighting/LightingJobs.h"
+#include "app/lighting/LightingState.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace kw {
+
+class ProgramJobs {
+public:
+    // `kbvirt` plays macros; without one (no host route) queued macros are dropped.
+    ProgramJobs(KeyboardAccess& access, const DeviceCatalog& catalog, Kbvirt* kbvirt,
+                std::filesystem::path dataFolder);
+    ~ProgramJobs();
+
+    // Opens the store of the catalog's current model and registers every handler with the link.
+    // Before the worker starts.
+    void Register();
+    // The catalog's current model changed (worker thread): its store is opened.
+    void OpenCurrentStore();
+
+    // Before the worker is stopped: a macro that repeats until its key is released or another
+    // key is pressed ends after its current event.
+    void StopMacros();
+
+    bool StoreOpen() const { return storeOpen_; }
+
+private:
+    KeyboardAccess& access_;
+    const DeviceCatalog& catalog_;
+    Kbvirt* kbvirt_;
+    std::filesystem::path dataFolder_;
+    bool storeOpen_ = false;
+
+    KeyDownload keys_;
+    LightingState lighting_;
+    InMemoryKeyColourView colours_; // stands for the lighting page's keyboard view
+    std::unique_ptr<LightingJobs> lightingJobs_;
+    ConfigHostKeyStore hostStore_;
+    std::unique_ptr<MacroPlayer> macros_;
+};
+
+} // namespace kw
