@@ -2,6 +2,7 @@
 // notifications go, and that work handed over from other threads runs on the window's thread.
 
 #include "app/shell/Language.h"
+#include "app/shell/ProgramMessages.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
@@ -257,7 +258,7 @@ TEST_F(MainWindow, TheProgramHearsOfTheFirstFrameAfterAConnection) {
 TEST_F(MainWindow, TextsFollowTheLanguage) {
     Connect(ConnectionState::Connected);
     SetLanguageId(kLanguageChinese);
-    window.ReloadTexts();
+    window.PostMessageW(kMsgReloadTexts);
     Settle();
     EXPECT_EQ(Status(), LoadText(60));
     EXPECT_EQ(PageTitle(), LoadText(51));

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <array>
 #include <chrono>
@@ -16,10 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kw {
 namespace {
@@ -307,6 +311,98 @@ TEST_F(Program, TheConnectedModelBecomesCurrent) {
         }
         cairo_surface_destroy(picture);
     }
+    XCloseDisplay(probe);
+}
+
+} // namespace
+} // namespace kw
+
+namespace kw {
+namespace {
+
+// What the screen shows in `rect` of `window` (window coordinates), as one string of pixels.
+std::string Pixels(Display* display, Window window, int x, int y, int width, int height) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), rootX, rootY, width, height, AllPlanes, ZPixmap);
+    std::string pixels;
+    if (image) {
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                pixels.append(reinterpret_cast<const char*>(&pixel), 3);
+            }
+        }
+        XDestroyImage(image);
+    }
+    return pixels;
+}
+
+void Click(Display* display, Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+// Clicking each tab of the strip shows its page: the page title changes with every tab and home has
+// none.
+TEST_F(Program, ClickingEachTabShowsItsPageTitle) {
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    const pid_t program = Start("--simulate --no-host-route");
+    Window window = 0;
+    ASSERT_TRUE(Until([&] { return (window = Marked(probe)) != 0 && Viewable(probe, window); }));
+    // The page title band right of the strip, under the caption.
+    auto title = [&] { return Pixels(probe, window, 110, 70, 400, 44); };
+    // Connected: the keys page shows its title first.
+    const std::string flat(400 * 44 * 3, '\0');
+    std::string keys;
+    ASSERT_TRUE(Until([&] {
+        keys = title();
+        return std::set<char>(keys.begin(), keys.end()).size() > 2;
+    })) << "no page title after connecting";
+
+    std::vector<std::string> seen{keys};
+    // Macros, lighting, settings, then keys again and home.
+    for (const int tab : {2, 3, 4, 1, 0}) {
+        SCOPED_TRACE(tab);
+        const std::string before = title();
+        Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
+        std::string after;
+        const bool changed = Until(
+            [&] {
+                after = title();
+                return after != before;
+            },
+            10);
+        if (tab == 1) {
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(after, keys) << "the keys page's title again";
+            continue;
+        }
+        ASSERT_TRUE(changed) << "the title stayed";
+        if (tab == 0) {
+            // Home has no title: the band is one colour.
+            std::set<std::string> colours;
+            for (size_t i = 0; i + 3 <= after.size(); i += 3) {
+                colours.insert(after.substr(i, 3));
+            }
+            EXPECT_EQ(colours.size(), 1u);
+        } else {
+            for (const std::string& other : seen) {
+                EXPECT_NE(after, other) << "two pages share a title";
+            }
+            seen.push_back(after);
+        }
+    }
+    SendMessage(probe, window, 0x69B, 0, 610);
+    EXPECT_EQ(Wait(program, 30), 0);
     XCloseDisplay(probe);
 }
 

@@ -242,6 +242,11 @@ vellum::LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lPa
         RunQueuedTasks();
         return 0;
     }
+    if (msg == kMsgReloadTexts) {
+        // The language changed or the settings were restored.
+        ReloadTexts();
+        return 0;
+    }
     if (msg == kMsgEndRequest) {
         // It may come from any program on the display: only the agreed code ends this one.
         if (lParam == kEndRequestCode) {
