@@ -4,6 +4,7 @@
 #include "app/shell/Language.h"
 #include "app/shell/ProgramMessages.h"
 #include "app/shell/window/KeyboardDlg.h"
+#include "app/shell/window/WindowBridge.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/controls/CDeviceCtrl.h"
@@ -240,6 +241,31 @@ TEST_F(MainWindow, WorkFromOtherThreadsRunsOnTheWindowThreadInOrder) {
         EXPECT_EQ(order[i], i);
     }
     EXPECT_TRUE(onWindowThread);
+}
+
+// The worker disables the window while a device job runs, and a job done before its wait dialog
+// shows keeps the dialog from opening at all.
+TEST_F(MainWindow, TheWorkerDisablesTheWindowAndEndsTheWait) {
+    WindowBridge bridge(window);
+    std::thread([&] { bridge.EnableWindow(false); }).join();
+    Settle();
+    EXPECT_FALSE(window.IsWindowEnabled());
+
+    const std::shared_ptr<WaitToken> early = bridge.PrepareWait();
+    std::thread([&] { bridge.CloseWaitDialog(); }).join();
+    EXPECT_FALSE(early->Attach([] {})) << "a dialog would wait for a job already done";
+
+    const std::shared_ptr<WaitToken> late = bridge.PrepareWait();
+    int closed = 0;
+    ASSERT_TRUE(late->Attach([&] { ++closed; }));
+    std::thread([&] {
+        bridge.CloseWaitDialog();
+        bridge.CloseWaitDialog(); // a dropped job after it waits for nothing
+        bridge.EnableWindow(true);
+    }).join();
+    Settle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(window.IsWindowEnabled());
 }
 
 TEST_F(MainWindow, TheProgramHearsOfTheFirstFrameAfterAConnection) {

@@ -2,6 +2,27 @@
 
 namespace kw {
 
+std::shared_ptr<WaitToken> WindowBridge::PrepareWait() {
+    std::lock_guard guard(waitLock_);
+    wait_ = std::make_shared<WaitToken>();
+    return wait_;
+}
+
+void WindowBridge::CloseWaitDialog() {
+    std::shared_ptr<WaitToken> wait;
+    {
+        std::lock_guard guard(waitLock_);
+        wait = std::move(wait_);
+    }
+    if (wait) {
+        wait->Complete(); // closes the dialog, or keeps one that has not opened yet from opening
+    }
+}
+
+void WindowBridge::EnableWindow(bool enable) {
+    window_.RunOnWindowThread([enable](KeyboardDlg& window) { window.EnableWindow(enable); });
+}
+
 void WindowBridge::ResetDeviceStates() {
     window_.RunOnWindowThread([](KeyboardDlg& window) { window.ResetDeviceStates(); });
 }

@@ -7,7 +7,11 @@
 #include "app/device/link/DeviceLink.h"
 #include "app/device/link/WorkerWindow.h"
 #include "app/device/product/DeviceCatalogView.h"
+#include "app/shell/WaitToken.h"
 #include "app/shell/window/KeyboardDlg.h"
+
+#include <memory>
+#include <mutex>
 
 #include <functional>
 
@@ -25,7 +29,13 @@ public:
     // What makes a model current (its layout and store); set before the worker starts.
     void SetModelLoader(std::function<void(int deviceType)> loader) { modelLoader_ = std::move(loader); }
 
+    // A page about to post a job that it waits for: the token its wait dialog attaches to. The
+    // worker completes it when the job is done or dropped, also before the dialog shows.
+    std::shared_ptr<WaitToken> PrepareWait();
+
     // WorkerWindow (worker thread)
+    void EnableWindow(bool enable) override;
+    void CloseWaitDialog() override;
     void ResetDeviceStates() override;
     void SetDeviceState(int deviceType, int state) override;
     void HidePopups() override;
@@ -42,6 +52,8 @@ private:
     const DeviceLink* link_ = nullptr;
     std::function<void(ConnectionState, int)> connectionListener_;
     std::function<void(int)> modelLoader_;
+    std::mutex waitLock_;
+    std::shared_ptr<WaitToken> wait_;
 };
 
 } // namespace kw
