@@ -1,9 +1,9 @@
 #include "app/shell/tray/StatusNotifierTray.h"
 
+#include "base/PollThread.h"
 #include "base/TextConvert.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 namespace kw {
 
@@ -68,31 +67,10 @@ struct StatusNotifierTray::Service {
     ~Service() { Stop(); }
 
     void Start() {
-        if (thread.joinable()) {
-            return;
-        }
-        wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        stopping = false;
-        thread = std::thread([this] { Run(); });
+        thread.Start([this] { Run(); });
     }
-
-    void Stop() {
-        if (!thread.joinable()) {
-            return;
-        }
-        stopping = true;
-        Wake();
-        thread.join();
-        close(wake);
-        wake = -1;
-    }
-
-    void Wake() {
-        if (wake >= 0) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = write(wake, &one, sizeof one);
-        }
-    }
+    void Stop() { thread.Stop(); }
+    void Wake() { thread.Wake(); }
 
     // --- the bus thread ---
 
@@ -153,7 +131,7 @@ struct StatusNotifierTray::Service {
     }
 
     void Serve() {
-        while (!stopping) {
+        while (!thread.Stopping()) {
             EmitChanges();
             int r = 0;
             while ((r = sd_bus_process(bus, nullptr)) > 0) {
@@ -171,14 +149,13 @@ struct StatusNotifierTray::Service {
                     until > now ? static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, 60000)) : 0;
             }
             pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0},
-                             {wake, POLLIN, 0}};
+                             {thread.WakeFd(), POLLIN, 0}};
             if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
                 SetShown(false);
                 return;
             }
             if (fds[1].revents & POLLIN) {
-                uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = read(wake, &count, sizeof count);
+                thread.ClearWake();
             }
         }
     }
@@ -639,9 +616,7 @@ struct StatusNotifierTray::Service {
     bool tooltipChanged = false;
     bool menuChanged = false;
 
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    int wake = -1;
+    PollThread thread;
 
     // The bus thread's own.
     sd_bus* bus = nullptr;

@@ -1,5 +1,6 @@
 #include "app/shell/tray/XEmbedTray.h"
 
+#include "base/PollThread.h"
 #include "base/TextConvert.h"
 
 #include <X11/Xatom.h>
@@ -8,13 +9,11 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 namespace kw {
 
@@ -66,31 +65,10 @@ struct XEmbedTray::Client {
     ~Client() { Stop(); }
 
     void Start() {
-        if (thread.joinable()) {
-            return;
-        }
-        wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        stopping = false;
-        thread = std::thread([this] { Run(); });
+        thread.Start([this] { Run(); });
     }
-
-    void Stop() {
-        if (!thread.joinable()) {
-            return;
-        }
-        stopping = true;
-        Wake();
-        thread.join();
-        close(wake);
-        wake = -1;
-    }
-
-    void Wake() {
-        if (wake >= 0) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = write(wake, &one, sizeof one);
-        }
-    }
+    void Stop() { thread.Stop(); }
+    void Wake() { thread.Wake(); }
 
     // --- the X thread ---
 
@@ -124,7 +102,7 @@ struct XEmbedTray::Client {
     }
 
     void Serve() {
-        while (!stopping) {
+        while (!thread.Stopping()) {
             {
                 std::lock_guard guard(lock);
                 if (changed && icon) {
@@ -139,13 +117,12 @@ struct XEmbedTray::Client {
                 XNextEvent(dpy, &e);
                 Handle(e);
             }
-            pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake, POLLIN, 0}};
+            pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {thread.WakeFd(), POLLIN, 0}};
             if (poll(fds, 2, -1) < 0 && errno != EINTR) {
                 return;
             }
             if (fds[1].revents & POLLIN) {
-                uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = read(wake, &count, sizeof count);
+                thread.ClearWake();
             }
             if (fds[0].revents & (POLLHUP | POLLERR)) {
                 SetShown(false); // the X server went away
@@ -306,9 +283,7 @@ struct XEmbedTray::Client {
     std::string tooltip;
     bool changed = false;
 
-    std::thread thread;
-    std::atomic<bool> stopping{false};
-    int wake = -1;
+    PollThread thread;
 
     // The X thread's own.
     Display* dpy = nullptr;
