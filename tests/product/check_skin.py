@@ -5,7 +5,8 @@
 
 Every manifest entry must exist in DIR (with its @2x twin) at exactly slices x slice width by slice
 height, GIFs must decode, the colour wheel must hold the colours it promises, nothing unlisted may lie in
-the folder, and (unless --sizes-only) rerunning the generator must give the same pictures.
+the folder (the keyboard pictures the layout generator draws count as listed), and (unless
+--sizes-only) rerunning the generator must give the same pictures.
 """
 
 import math
@@ -17,7 +18,9 @@ import unittest
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "skingen"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "layoutgen"))
 
+import layoutgen  # noqa: E402
 import skingen  # noqa: E402
 
 SKIN = None
@@ -150,6 +153,8 @@ class SkinFolder(unittest.TestCase):
     @unittest.skipIf(os.environ.get("KW_SKIN_SIZES_ONLY"), "a build-tree copy may keep files since removed")
     def test_folder_holds_only_listed_files(self):
         listed = {rel for name, *_ in skingen.read_manifest() for rel, _ in variants(name)}
+        # The keyboard pictures come from the layout generator (check_keyboard_pictures.py).
+        listed |= {"keyboard/" + rel for board in layoutgen.load_boards() for rel in layoutgen.picture_names(board)}
         found = set()
         for root, _, files in os.walk(SKIN):
             for f in files:

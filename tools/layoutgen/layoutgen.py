@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Writes the keyboard layout files product/layouts/<board>.xml from the board descriptions here.
 
-Run from anywhere, with Python 3 and nothing else:
+Also draws each board's keyboard picture, product/skins/theme1/keyboard/<image> and its @2x twin,
+from the very key rectangles it writes into the layout file, so picture and keys always agree.
 
-    python3 tools/layoutgen/layoutgen.py            # rewrite product/layouts/kw104.xml and kw87.xml
-    python3 tools/layoutgen/layoutgen.py --check    # exit 1 when a committed file differs from its source
+Run from anywhere:
 
-The build does not run this script: the generated files are committed. Edit keys.txt or a
-*.board file, run the script and commit the source together with the regenerated XML.
+    /usr/bin/python3 tools/layoutgen/layoutgen.py   # rewrite the layout files and the pictures
+    python3 tools/layoutgen/layoutgen.py --check    # exit 1 when a committed layout file differs
+
+Checking needs Python 3 and nothing else; drawing the pictures needs Cairo (Debian's python3-cairo,
+hence /usr/bin/python3) and the DejaVu Sans font. The build does not run this script: the generated
+files are committed. Edit keys.txt or a *.board file, run the script and commit the source together
+with the regenerated XML and pictures; tests/product/check_keyboard_pictures.py fails while the
+committed pictures differ from what the layouts draw.
 
 keys.txt is the key catalogue: id, HID usage in hexadecimal, legend (in double quotes when it
 holds blanks) and a short description.
@@ -32,7 +38,12 @@ leave a gap of G units.
 
 Geometry: one key unit is 44 px; a key is drawn (units * 44 - 4) px wide and (units * 44 - 4) px
 high, centred in its cells; the picture has a margin of 20 px round the keys and is centred
-horizontally in a 1280 px wide page, just below its 150 px header. Keys are numbered in reading
+horizontally in a 1280 px wide page, just below its 150 px header.
+
+The picture: the case fills it with rounded corners; every key is a keycap filling its rectangle
+exactly, with a lighter top face and its legend (the key's name; a keypad key drops its "Num "
+prefix, which the keypad block already says) at the centre-left of the top face. Colours and radii
+come from the skin's palette (tools/skingen/palette.py). Keys are numbered in reading
 order (row by row, left to right). The grid column of a key is the key unit in which its left edge
 lies; when that cell is taken in the row the key moves to the next free column to the right.
 """
@@ -56,6 +67,8 @@ ELEMENT_ORDER = ("menu", "function", "firmware", "light")
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO_ROOT = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_OUT = os.path.join(REPO_ROOT, "product", "layouts")
+DEFAULT_PICTURES = os.path.join(REPO_ROOT, "product", "skins", "theme1", "keyboard")
+PICTURE_SCALES = (1, 2)
 BOARDS = ("kw104", "kw87")
 
 
@@ -157,6 +170,8 @@ def read_board(path, catalogue):
                 if len(words) != 2:
                     raise SourceError(f"{where}: {keyword} takes one value")
                 board[keyword] = words[1]
+                if keyword == "image" and not is_picture_name(words[1]):
+                    raise SourceError(f"{where}: image must be a plain file name ending in .png")
             elif keyword in ELEMENT_ORDER:
                 board["elements"][keyword] = parse_attributes(words[1:], where)
             elif keyword == "mode":
@@ -194,6 +209,13 @@ def read_board(path, catalogue):
         raise SourceError(f"{os.path.basename(path)}: keys {board['keys']!r} is not a whole number")
     board["key_list"] = place_keys(board["rows"], catalogue)
     return board
+
+
+def is_picture_name(name):
+    # The picture is written next to the others: no folders, no "..", no "@2x" of its own.
+    stem, ext = os.path.splitext(name)
+    allowed = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-")
+    return ext == ".png" and stem != "" and set(stem) <= allowed
 
 
 def place_keys(rows, catalogue):
@@ -269,13 +291,17 @@ def attribute_text(attributes):
     return " ".join(f'{n}="{escape(v, {chr(34): "&quot;"})}"' for n, v in attributes)
 
 
+def picture_size(board):
+    keys = board["key_list"]
+    right = max(k["x"] + k["w"] for k in keys)
+    bottom = max(k["y"] + k["h"] for k in keys)
+    return 2 * MARGIN_PX + px(right), 2 * MARGIN_PX + px(bottom)
+
+
 def render(board, source_name):
     keys = board["key_list"]
     prefix = "0x" if board["code"] == "0x" else ""
-    right = max(k["x"] + k["w"] for k in keys)
-    bottom = max(k["y"] + k["h"] for k in keys)
-    width = 2 * MARGIN_PX + px(right)
-    height = 2 * MARGIN_PX + px(bottom)
+    width, height = picture_size(board)
     xpos = (PAGE_WIDTH_PX - width) // 2
     ypos = HEADER_HEIGHT_PX
     col_count = max(k["column"] for k in keys) + 1
@@ -308,22 +334,166 @@ def render(board, source_name):
     return "\n".join(out) + "\n"
 
 
+# ---------------------------------------------------------------- the keyboard picture
+
+LEGEND_FONT = "DejaVu Sans"
+LEGEND_PX = 11
+LEGEND_MIN_PX = 8
+TOP_FACE_INSET = (4, 3, 4, 6)  # left, top, right, bottom: the top face sits high, like a real cap
+LEGEND_PADDING = 3  # between the top face's left edge and the legend
+KEYPAD_PREFIX = "Num "
+
+
+def scaled_name(name, scale):
+    if scale == 1:
+        return name
+    stem, ext = os.path.splitext(name)
+    return f"{stem}@{scale}x{ext}"
+
+
+def picture_names(board):
+    return [scaled_name(board["image"], s) for s in PICTURE_SCALES]
+
+
+def legend_text(name):
+    if name.startswith(KEYPAD_PREFIX) and name != KEYPAD_PREFIX + "Lock":
+        return name[len(KEYPAD_PREFIX):]
+    return name
+
+
+def legend_lines(c, text, room, largest=LEGEND_PX):
+    """The legend's lines and font size: one line when it fits, else split at its blanks, shrinking
+    the font from largest (never below LEGEND_MIN_PX) until every line fits the room."""
+    for size in range(largest, LEGEND_MIN_PX - 1, -1):
+        c.set_font_size(size)
+        for lines in ([text], text.split()):
+            if lines and all(c.text_extents(line).x_advance <= room for line in lines):
+                return lines, size
+    return text.split() or [text], LEGEND_MIN_PX
+
+
+def draw_picture(board, scale):
+    """The board's picture as a Cairo surface, scale times the layout's size."""
+    import cairo
+    sys.path.insert(0, os.path.join(REPO_ROOT, "tools", "skingen"))
+    from palette import RADIUS, rgb
+
+    width, height = picture_size(board)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width * scale, height * scale)
+    c = cairo.Context(surface)
+    c.scale(scale, scale)
+    options = cairo.FontOptions()
+    options.set_antialias(cairo.ANTIALIAS_GRAY)
+    options.set_hint_style(cairo.HINT_STYLE_NONE)
+    options.set_hint_metrics(cairo.HINT_METRICS_OFF)
+    c.set_font_options(options)
+    c.select_font_face(LEGEND_FONT, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+
+    def rounded(x, y, w, h, r):
+        c.new_path()
+        c.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+        c.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+        c.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+        c.arc(x + r, y + r, r, math.pi, 1.5 * math.pi)
+        c.close_path()
+
+    # The case, with a faint edge so it reads on the page behind it.
+    rounded(0, 0, width, height, RADIUS["panel"])
+    c.set_source_rgb(*rgb("case"))
+    c.fill()
+    rounded(0.5, 0.5, width - 1, height - 1, RADIUS["panel"] - 0.5)
+    c.set_source_rgb(*rgb("border"))
+    c.set_line_width(1)
+    c.stroke()
+
+    radius = RADIUS["control"]
+    inset_left, inset_top, inset_right, inset_bottom = TOP_FACE_INSET
+
+    def face_room(key, padding=LEGEND_PADDING):
+        return key_rect(key)[2] - inset_left - inset_right - 2 * padding
+
+    # Legends that do not fit at the full size all share one smaller size, as on a printed set, and
+    # may use the top face up to a pixel from its edges.
+    small = min((legend_lines(c, legend_text(k["name"]), face_room(k, 1))[1] for k in board["key_list"]),
+                default=LEGEND_PX)
+    for key in board["key_list"]:
+        x, y, w, h = key_rect(key)
+        rounded(x, y, w, h, radius)
+        c.set_source_rgb(*rgb("raised"))
+        c.fill()
+        rounded(x + 0.5, y + 0.5, w - 1, h - 1, radius - 0.5)
+        c.set_source_rgb(*rgb("keycap_border"))
+        c.set_line_width(1)
+        c.stroke()
+
+        fx, fy = x + inset_left, y + inset_top
+        fw, fh = w - inset_left - inset_right, h - inset_top - inset_bottom
+        rounded(fx, fy, fw, fh, radius - 2)
+        c.set_source_rgb(*rgb("keycap_top"))
+        c.fill()
+
+        lines, size = legend_lines(c, legend_text(key["name"]), face_room(key))
+        padding = LEGEND_PADDING
+        if size < LEGEND_PX:
+            padding = 1
+            lines, size = legend_lines(c, legend_text(key["name"]), face_room(key, padding), small)
+        c.set_font_size(size)
+        cap_height = size * 0.73  # DejaVu Sans capitals: digits and letters centre on this
+        line_step = size * 1.15
+        block = cap_height + line_step * (len(lines) - 1)
+        baseline = fy + (fh - block) / 2 + cap_height
+        c.save()
+        rounded(fx, fy, fw, fh, radius - 2)
+        c.clip()
+        c.set_source_rgb(*rgb("legend"))
+        for i, line in enumerate(lines):
+            c.move_to(fx + padding, baseline + i * line_step)
+            c.show_text(line)
+        c.restore()
+    surface.flush()
+    return surface
+
+
+def write_pictures(boards, folder):
+    os.makedirs(folder, exist_ok=True)
+    written = []
+    for board in boards:
+        for scale, name in zip(PICTURE_SCALES, picture_names(board)):
+            path = os.path.join(folder, name)
+            temporary = path + ".tmp"
+            draw_picture(board, scale).write_to_png(temporary)
+            os.replace(temporary, path)
+            written.append(path)
+    return written
+
+
+def load_boards():
+    """Every board, read and checked, in BOARDS order."""
+    catalogue = read_catalogue(os.path.join(HERE, "keys.txt"))
+    boards = []
+    for name in BOARDS:
+        source_name = f"{name}.board"
+        board = read_board(os.path.join(HERE, source_name), catalogue)
+        if board["board"] != name:
+            raise SourceError(f"{source_name}: board is named {board['board']!r}")
+        check_board(board)
+        board["source_name"] = source_name
+        boards.append(board)
+    return boards
+
+
 def main():
     parser = argparse.ArgumentParser(description="Write the keyboard layout files from their source.")
     parser.add_argument("--out", default=DEFAULT_OUT, help="folder for the layout files (default: %(default)s)")
-    parser.add_argument("--check", action="store_true", help="compare with the existing files instead of writing")
+    parser.add_argument("--pictures", default=DEFAULT_PICTURES,
+                        help="folder for the keyboard pictures (default: %(default)s)")
+    parser.add_argument("--check", action="store_true",
+                        help="compare the layout files with the existing ones instead of writing")
     args = parser.parse_args()
 
     try:
-        catalogue = read_catalogue(os.path.join(HERE, "keys.txt"))
-        outputs = {}
-        for name in BOARDS:
-            source_name = f"{name}.board"
-            board = read_board(os.path.join(HERE, source_name), catalogue)
-            if board["board"] != name:
-                raise SourceError(f"{source_name}: board is named {board['board']!r}")
-            check_board(board)
-            outputs[name] = render(board, source_name)
+        boards = load_boards()
+        outputs = {board["board"]: render(board, board["source_name"]) for board in boards}
     except (SourceError, OSError) as error:
         print(f"layoutgen: {error}", file=sys.stderr)
         return 2
@@ -345,6 +515,15 @@ def main():
             f.write(text)
         os.replace(temporary, path)
         print(f"wrote {os.path.relpath(path)}")
+    if not args.check:
+        try:
+            import cairo  # noqa: F401
+        except ImportError:
+            print("layoutgen: drawing the keyboard pictures needs Cairo (python3-cairo): "
+                  "run it with /usr/bin/python3", file=sys.stderr)
+            return 2
+        for path in write_pictures(boards, args.pictures):
+            print(f"wrote {os.path.relpath(path)}")
     if stale:
         for path in stale:
             print(f"layoutgen: {os.path.relpath(path)} is not what its source generates", file=sys.stderr)

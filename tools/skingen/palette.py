@@ -10,6 +10,9 @@ PALETTE = {
     "surface": "#111823",  # page areas, list backgrounds, edits
     "raised": "#18212F",  # buttons, keycaps, check boxes
     "keycap_top": "#222C3C",  # lighter top face of a keycap
+    "keycap_border": "#2C3A50",  # 1 px outline of a keycap in the keyboard picture
+    "legend": "#C9D4E3",  # keycap legends in the keyboard picture
+    "case": "#0D131C",  # the keyboard's case round its keys
     "border": "#223044",  # 1 px borders and separators
     "border_strong": "#34455E",  # outlines that must read on the window background (boxes, thumbs)
     "accent": "#10A8FD",  # focus, selection, active tab, thumbs
