@@ -33,7 +33,8 @@ def shipped_layouts():
         if name.endswith(".xml"):
             keyboard = ET.parse(os.path.join(LAYOUTS, name)).getroot().find("Keyboard")
             rects = [tuple(int(v) for v in key.get("rect").split("#")) for key in keyboard.iter("key")]
-            out.append((name, int(keyboard.get("width")), int(keyboard.get("height")), keyboard.get("image"), rects))
+            size = int(keyboard.get("width")), int(keyboard.get("height"))
+            out.append((name, *size, keyboard.get("image"), rects))
     return out
 
 
@@ -80,6 +81,17 @@ class LayoutPictures(unittest.TestCase):
                         self.assertTrue(near(colour_at(decoded, (left + w + 1) * scale, y), "case"))
                         self.assertTrue(near(colour_at(decoded, (left + w // 2) * scale, (top + 4) * scale),
                                              "keycap_top"))
+
+
+class PictureNames(unittest.TestCase):
+    def test_only_plain_png_names_are_taken(self):
+        # The generator writes the picture under this name: it must stay inside the picture folder
+        # and not collide with a twin.
+        cases = [("kw104.png", True), ("kw_87-b.png", True), ("../kw104.png", False), ("sub/kw.png", False),
+                 ("kw104.jpg", False), (".png", False), ("kw104@2x.png", False), ("键盘.png", True)]
+        for name, taken in cases:
+            with self.subTest(name=name):
+                self.assertEqual(layoutgen.is_picture_name(name), taken)
 
 
 @unittest.skipIf(os.environ.get("KW_SKIN_SIZES_ONLY"), "size checks only")

@@ -154,7 +154,8 @@ class SkinFolder(unittest.TestCase):
     def test_folder_holds_only_listed_files(self):
         listed = {rel for name, *_ in skingen.read_manifest() for rel, _ in variants(name)}
         # The keyboard pictures come from the layout generator (check_keyboard_pictures.py).
-        listed |= {"keyboard/" + rel for board in layoutgen.load_boards() for rel in layoutgen.picture_names(board)}
+        for board in layoutgen.load_boards():
+            listed |= {"keyboard/" + rel for rel in layoutgen.picture_names(board)}
         found = set()
         for root, _, files in os.walk(SKIN):
             for f in files:

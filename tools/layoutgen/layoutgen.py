@@ -171,7 +171,7 @@ def read_board(path, catalogue):
                     raise SourceError(f"{where}: {keyword} takes one value")
                 board[keyword] = words[1]
                 if keyword == "image" and not is_picture_name(words[1]):
-                    raise SourceError(f"{where}: image must be a plain file name ending in .png")
+                    raise SourceError(f"{where}: image must be a name of letters, digits, '_' and '-' ending in .png")
             elif keyword in ELEMENT_ORDER:
                 board["elements"][keyword] = parse_attributes(words[1:], where)
             elif keyword == "mode":
@@ -214,8 +214,7 @@ def read_board(path, catalogue):
 def is_picture_name(name):
     # The picture is written next to the others: no folders, no "..", no "@2x" of its own.
     stem, ext = os.path.splitext(name)
-    allowed = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-")
-    return ext == ".png" and stem != "" and set(stem) <= allowed
+    return ext == ".png" and stem != "" and all(ch.isalnum() or ch in "_-" for ch in stem)
 
 
 def place_keys(rows, catalogue):
