@@ -23,7 +23,6 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -43,8 +42,6 @@ protected:
         }
         std::filesystem::create_directories(dir / "run");
         std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
-        std::ofstream(dir / "lsan.supp") << "leak:libfontconfig.so\n";
-        lsan = std::make_unique<ScopedEnv>("LSAN_OPTIONS", "suppressions=" + (dir / "lsan.supp").string());
         probe = XOpenDisplay(xvfb.Display());
         ASSERT_NE(probe, nullptr);
     }
@@ -198,7 +195,9 @@ protected:
     ScopedEnv runtime{"XDG_RUNTIME_DIR", (dir / "run").string()};
     ScopedEnv lang{"LANG", std::string("en_US.UTF-8")};
     ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()};
-    std::unique_ptr<ScopedEnv> lsan;
+    // What the sanitizers are told about the libraries below us; findings of our own still fail.
+    ScopedEnv lsan{"LSAN_OPTIONS", "suppressions=" KW_TEST_DATA_DIR "/lsan.supp"};
+    ScopedEnv tsan{"TSAN_OPTIONS", "halt_on_error=1 suppressions=" KW_TEST_DATA_DIR "/tsan.supp"};
     Display* probe = nullptr;
     pid_t pid = -1;
 };
