@@ -172,6 +172,24 @@ void ShowCursor(MControl& control, const wchar_t* name, CursorShape shape) {
     }
 }
 
+// A label centred on its item; one too wide for the item at the control's size is set smaller, down to
+// kMinLabelPx, and then over two lines.
+constexpr int kMinLabelPx = 9;
+constexpr int kLabelPadding = 4;
+
+void DrawLabel(cairo_t* cr, const CRect& place, const std::wstring& text, TextStyle style, ARGB color) {
+    const int room = place.Width() - kLabelPadding;
+    bool wrap = false;
+    while (MRender::GetTextBounds(style, text).cx > room) {
+        if (style.sizePx <= kMinLabelPx) {
+            wrap = true;
+            break;
+        }
+        --style.sizePx;
+    }
+    MRender::DrawTextW(cr, place, text, color, style, kAlignCenter, kVAlignCenter, wrap);
+}
+
 CRect Moved(CRect rect, int dx, int dy) {
     rect.OffsetRect(dx, dy);
     return rect;
@@ -498,7 +516,7 @@ void KeyFuncControl::DrawControl(HDC& hdc, CRect) {
                 MRender::DrawImage(cache, item.icon.get(), CRect(x, y, x + kIconSize, y + kIconSize), 0, 0,
                                    kIconSize, kIconSize);
             } else if (!item.text.empty()) {
-                MRender::DrawTextW(cache, place, item.text, color, style, kAlignCenter, kVAlignCenter);
+                DrawLabel(cache, place, item.text, style, color);
             }
             ++painted;
         }
