@@ -9,7 +9,10 @@
 #include "ui/framework/MPanel.h"
 #include "ui/framework/ToolTipWindow.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace vellum::test {
@@ -423,6 +426,36 @@ TEST_F(KeyFuncUi, WheelOverAFittingPickerChangesNothing) {
     DispatchPendingMessages();
     EXPECT_EQ(picker->GetScrollOffset().y, 0);
     EXPECT_EQ(PixelAt(In(picker, 20)), kRed.Value());
+}
+
+TEST_F(KeyFuncUi, AWorkerMayRebuildAndDescribeWhileTheWindowPaintsAndPicks) {
+    KeyFuncControl* picker = MakePicker();
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        for (int round = 0; round < 60; ++round) {
+            picker->InitItemInfo();
+            picker->SetItemDesc(235 - round % 3, L"说明");
+            picker->SetItemCheckByItemData(41 + round % 5, 0, 0);
+            if (round % 20 == 19) {
+                picker->ClearItems();
+            }
+        }
+        picker->InitItemInfo();
+        done = true;
+    });
+    while (!done) {
+        Press(In(picker, 18 + picker->GetItemCount() % 7));
+        int first = 0, value = 0, data2 = 0, data3 = 0;
+        std::wstring text;
+        picker->GetCurItemData(first, value, data2, data3, text);
+        Settle();
+    }
+    worker.join();
+    EXPECT_EQ(picker->GetItemCount(), KeyFuncControl::kItemCount);
+    for (const Notification& n : dialog.NotesFrom(kPickerId, kNotifyPress)) {
+        EXPECT_TRUE(static_cast<int>(n.wParam) >= -1 &&
+                    static_cast<int>(n.wParam) < KeyFuncControl::kItemCount);
+    }
 }
 
 } // namespace
