@@ -9,6 +9,7 @@
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/IndicatorsPage.h"
+#include "tools/vellum-gallery/KeyFuncPage.h"
 #include "tools/vellum-gallery/ListsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
 #include "tools/vellum-gallery/RecordListPage.h"
@@ -70,6 +71,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"indicators", RunIndicatorsPage},
         {"editors", RunEditorsPage},
         {"close", RunCloseQuestionPage},
+        {"keyfunc", RunKeyFuncPage},
     };
     // clang-format on
     return table;

@@ -20,6 +20,7 @@
 #include "ui/controls/DListBox.h"
 #include "ui/controls/DPIControl.h"
 #include "ui/controls/DownloadButton.h"
+#include "ui/controls/KeyFuncControl.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MComboBox.h"
 #include "ui/controls/MEdit.h"
@@ -127,7 +128,10 @@ const Entry kEntries[] = {
     {L"CColorPalette", kBoth, nullptr},
     {L"CColorSelect", kBoth, nullptr},
     {L"KeyboardCtrl", kBoth, nullptr},
-    {L"KeyFuncControl", kPanel, nullptr},
+    {L"KeyFuncControl", kPanel,
+     [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
+         return std::make_unique<KeyFuncControl>(p, id, r, a);
+     }},
     {L"DListBox", kPanel,
      [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
          return std::make_unique<DListBox>(p, id, r, a);
