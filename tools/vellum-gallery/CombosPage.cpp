@@ -2,6 +2,7 @@
 
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/MComboBox.h"
 #include "ui/controls/MText.h"
@@ -21,15 +22,6 @@ constexpr int kLabelHeight = 22;
 constexpr int kLeftColumn = 30;
 constexpr int kRightColumn = 340;
 constexpr unsigned kLabelIdBase = 1000;
-
-bool Chinese() {
-    return LanguageId() == kLanguageChinese;
-}
-
-// English or Chinese, by the program's language.
-const wchar_t* Say(const wchar_t* english, const wchar_t* chinese) {
-    return Chinese() ? chinese : english;
-}
 
 // A label with a combo box under it at (x, y); the combo box is returned.
 MComboBox* AddCombo(MDialog& page, unsigned id, int x, int y, const wchar_t* label) {

@@ -3,6 +3,7 @@
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "tools/vellum-gallery/PopupPage.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/EditField.h"
@@ -36,10 +37,6 @@ constexpr int kLeftColumn = 30;
 constexpr int kRightColumn = 340;
 constexpr int kRowHeight = 84;
 constexpr int kFirstRow = 56;
-
-const wchar_t* Say(const wchar_t* english, const wchar_t* chinese) {
-    return LanguageId() == kLanguageChinese ? chinese : english;
-}
 
 class EditorsPage : public PopupPage {
 public:

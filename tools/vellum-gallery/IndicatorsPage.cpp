@@ -3,6 +3,7 @@
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "ui/controls/BatteryCtrl.h"
 #include "ui/controls/CDeviceCtrl.h"
 #include "ui/controls/ControlPalette.h"
@@ -39,22 +40,6 @@ const Keyboard kKeyboards[] = {
     {L"K98 wireless", L"K98 无线", 0x3042},
     {L"K61 Bluetooth", L"K61 蓝牙", 0x3013},
 };
-
-bool Chinese() {
-    return LanguageId() == kLanguageChinese;
-}
-
-// English or Chinese, by the program's language.
-const wchar_t* Say(const wchar_t* english, const wchar_t* chinese) {
-    return Chinese() ? chinese : english;
-}
-
-MText* AddLabel(MDialog& page, unsigned id, CRect rect, const wchar_t* text, int size, ARGB color) {
-    auto* label = page.CreateControl<MText>(id, rect, text);
-    label->SetFontWidth(size);
-    label->SetTextColor(color);
-    return label;
-}
 
 // A section heading at (x, y).
 void AddHeading(MDialog& page, unsigned id, int x, int y, const wchar_t* text) {

@@ -3,6 +3,7 @@
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/KeyFuncControl.h"
 #include "ui/controls/MText.h"
@@ -33,21 +34,6 @@ const Description kChinese[] = {
     {235, L"静音"},     {241, L"浏览器主页"}, {246, L"刷新"},   {245, L"停止加载"},   {243, L"后退"},
     {244, L"前进"},     {248, L"收藏夹"},     {247, L"搜索"},
 };
-
-bool Chinese() {
-    return LanguageId() == kLanguageChinese;
-}
-
-const wchar_t* Say(const wchar_t* english, const wchar_t* chinese) {
-    return Chinese() ? chinese : english;
-}
-
-MText* AddLabel(MDialog& page, unsigned id, CRect rect, const wchar_t* text, int size, ARGB color) {
-    auto* label = page.CreateControl<MText>(id, rect, text);
-    label->SetFontWidth(size);
-    label->SetTextColor(color);
-    return label;
-}
 
 KeyFuncControl* AddPicker(MDialog& page, unsigned id, CRect rect) {
     auto* picker = page.CreateControl<KeyFuncControl>(id, rect, 1);

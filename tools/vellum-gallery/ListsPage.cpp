@@ -3,6 +3,7 @@
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/DListBox.h"
 #include "ui/controls/MListBox.h"
@@ -23,14 +24,6 @@ constexpr int kLabelHeight = 22;
 // Nine profile rows and eight mode rows, whole.
 const CRect kProfilesRect(30, kTop + kLabelHeight + 8, 300, kTop + kLabelHeight + 8 + 9 * 32);
 const CRect kModesRect(340, kTop + kLabelHeight + 8, 610, kTop + kLabelHeight + 8 + 8 * 30);
-
-bool Chinese() {
-    return LanguageId() == kLanguageChinese;
-}
-
-const wchar_t* Say(const wchar_t* english, const wchar_t* chinese) {
-    return Chinese() ? chinese : english;
-}
 
 void AddLabel(MDialog& page, unsigned id, const CRect& list, const wchar_t* text) {
     auto* label =

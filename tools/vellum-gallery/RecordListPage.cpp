@@ -3,6 +3,7 @@
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "ui/controls/CRecordList.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/MText.h"
@@ -24,14 +25,6 @@ const CRect kListRect(40, kHeadTop + kHeadHeight + 6,
                       40 + CRecordList::kDelayLeft + CRecordList::kDelayWidth + 10,
                       kHeadTop + kHeadHeight + 6 + 8 * CRecordList::kRowHeight);
 constexpr int kSelectedRow = 12;
-
-bool Chinese() {
-    return LanguageId() == kLanguageChinese;
-}
-
-const wchar_t* Say(const wchar_t* english, const wchar_t* chinese) {
-    return Chinese() ? chinese : english;
-}
 
 struct Step {
     const wchar_t* key;

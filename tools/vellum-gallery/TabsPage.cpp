@@ -4,6 +4,7 @@
 #include "tools/vellum-gallery/GalleryDialog.h"
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/PageBar.h"
+#include "tools/vellum-gallery/PageText.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/MTabCtrl.h"
 #include "ui/controls/MText.h"
@@ -39,26 +40,16 @@ const TabText kNavigation[] = {
     {L"icon/tab_config.png", L"Settings", L"设置", L"Language, start-up and updates.", L"语言、启动与更新。"},
 };
 
-bool Chinese() {
-    return LanguageId() == kLanguageChinese;
-}
-
-MText* AddText(MControl& page, unsigned id, CRect rect, const wchar_t* text, int size, ARGB color) {
-    auto* label = page.CreateControl<MText>(id, rect, text);
-    label->SetFontWidth(size);
-    label->SetTextColor(color);
-    return label;
-}
-
 // A page of `tabs` over `rect` with a title and a line of text.
 MControl* AddPage(MTabCtrl& tabs, unsigned id, CRect rect, const wchar_t* title, const wchar_t* note) {
     MControl* page = tabs.CreatePanel(L"MTabLayout", id, rect);
     if (!page) {
         return nullptr;
     }
-    AddText(*page, id * 10, CRect(rect.left, rect.top, rect.right, rect.top + 32), title, 18, palette::kText);
-    AddText(*page, id * 10 + 1, CRect(rect.left, rect.top + 36, rect.right, rect.top + 60), note, 13,
-            palette::kTextSecondary);
+    AddLabel(*page, id * 10, CRect(rect.left, rect.top, rect.right, rect.top + 32), title, 18,
+             palette::kText);
+    AddLabel(*page, id * 10 + 1, CRect(rect.left, rect.top + 36, rect.right, rect.top + 60), note, 13,
+             palette::kTextSecondary);
     return page;
 }
 
