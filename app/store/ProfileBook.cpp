@@ -129,6 +129,17 @@ std::wstring ProfileBook::FreeDefaultName() const {
 }
 
 ProfileResult ProfileBook::Add(int* added) {
+    return Insert({}, added);
+}
+
+ProfileResult ProfileBook::AddNamed(const std::wstring& name, int* added) {
+    if (const ProfileResult check = CheckName(name); check != ProfileResult::Ok) {
+        return check;
+    }
+    return Insert(name, added);
+}
+
+ProfileResult ProfileBook::Insert(const std::wstring& name, int* added) {
     std::lock_guard lock(store_.StoreLock());
     SQLiteAutoTransaction transaction(&store_);
     if (!transaction.IsBegun() || Reload() != ProfileResult::Ok) {
@@ -138,8 +149,8 @@ ProfileResult ProfileBook::Add(int* added) {
         return ProfileResult::TooMany;
     }
     ProfileRecord record;
-    record.name = FreeDefaultName();
-    if (FindByName(record.name) != 0) { // every one of the tried names is taken
+    record.name = name.empty() ? FreeDefaultName() : name;
+    if (FindByName(record.name) != 0) { // taken, or every one of the tried default names is
         return ProfileResult::DuplicateName;
     }
     const int profile = store_.AddProfile(record);

@@ -56,6 +56,8 @@ public:
 
     // Adds a profile with the first free default name and makes it current and active.
     ProfileResult Add(int* added = nullptr);
+    // Adds a profile named `name` (checked as by Rename, and unique) and makes it current and active.
+    ProfileResult AddNamed(const std::wstring& name, int* added = nullptr);
     ProfileResult Rename(int profile, const std::wstring& name);
     // Deletes `profile`. The profile after it becomes current and active (the one before it when
     // it was the last). The caller then sends the current profile's keys to the keyboard.
@@ -66,6 +68,8 @@ private:
     // Reads the list into profiles_ and current_ from the store (inside the caller's transaction).
     ProfileResult Reload();
     std::wstring FreeDefaultName() const;
+    // Adds `name`, or the first free default name when it is empty.
+    ProfileResult Insert(const std::wstring& name, int* added);
     int IndexOf(int profile) const;
 
     ConfigStore& store_;

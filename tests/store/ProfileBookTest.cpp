@@ -59,6 +59,18 @@ TEST_F(ProfileBookTest, AddTakesTheFirstFreeDefaultNameAndBecomesCurrent) {
     ExpectAgreement();
 }
 
+TEST_F(ProfileBookTest, AddNamedChecksTheNameAndStoresNothingWhenRefused) {
+    EXPECT_EQ(book.AddNamed(L"Profile 3"), ProfileResult::DuplicateName);
+    EXPECT_EQ(book.AddNamed(L"shitty"), ProfileResult::ForbiddenWord);
+    EXPECT_EQ(book.AddNamed(L""), ProfileResult::EmptyName);
+    EXPECT_EQ(Value("SELECT count(*) FROM t_profile_data"), "3");
+    int added = 0;
+    ASSERT_EQ(book.AddNamed(L"游戏", &added), ProfileResult::Ok);
+    EXPECT_EQ(book.Current(), added);
+    EXPECT_EQ(Value("SELECT name FROM t_profile_data WHERE status = 1"), "游戏");
+    ExpectAgreement();
+}
+
 TEST_F(ProfileBookTest, AddStopsAtTwoHundredProfiles) {
     while (book.Profiles().size() < ProfileBook::kMaxProfiles) {
         ASSERT_EQ(book.Add(), ProfileResult::Ok);

@@ -25,6 +25,7 @@ int RunFactoryReset(CliContext& context, const std::vector<std::string>& args);
 int RunStore(CliContext& context, const std::vector<std::string>& args);
 int RunDownload(CliContext& context, const std::vector<std::string>& args);
 int RunLight(CliContext& context, const std::vector<std::string>& args);
+int RunProfiles(CliContext& context, const std::vector<std::string>& args);
 
 // Every command, in the order help lists them.
 inline const Command kCommands[] = {
@@ -39,6 +40,8 @@ inline const Command kCommands[] = {
      RunDownload},
     {"light", "light modes | set MODE [...] | keys KEY=RRGGBB ...",
      "lighting modes; set a mode or per-key colours", RunLight},
+    {"profiles", "profiles list | add [NAME] | rename OLD NEW | delete NAME | select NAME",
+     "the selected model's profiles; the active one is marked", RunProfiles},
 };
 
 } // namespace kw::cli
