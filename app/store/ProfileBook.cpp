@@ -187,7 +187,10 @@ ProfileResult ProfileBook::Rename(int profile, const std::wstring& name) {
     return ProfileResult::Ok;
 }
 
-ProfileResult ProfileBook::Delete(int profile) {
+ProfileResult ProfileBook::Delete(int profile, bool* sendKeys) {
+    if (sendKeys) {
+        *sendKeys = false;
+    }
     std::lock_guard lock(store_.StoreLock());
     SQLiteAutoTransaction transaction(&store_);
     if (!transaction.IsBegun() || Reload() != ProfileResult::Ok) {
@@ -210,6 +213,9 @@ ProfileResult ProfileBook::Delete(int profile) {
         Reload() != ProfileResult::Ok || !transaction.Commit()) {
         Reload();
         return ProfileResult::StoreFailed;
+    }
+    if (sendKeys) {
+        *sendKeys = activeGoes;
     }
     return ProfileResult::Ok;
 }

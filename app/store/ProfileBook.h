@@ -60,8 +60,10 @@ public:
     ProfileResult AddNamed(const std::wstring& name, int* added = nullptr);
     ProfileResult Rename(int profile, const std::wstring& name);
     // Deletes `profile`. The profile after it becomes current and active (the one before it when
-    // it was the last). The caller then sends the current profile's keys to the keyboard.
-    ProfileResult Delete(int profile);
+    // it was the last) when `profile` was the active one; otherwise the active profile stays. On
+    // Ok the caller selects CurrentIndex() in its list, and when `sendKeys` is set true it sends the
+    // new active profile's keys to the keyboard (job 6), whose storage still holds the deleted one's.
+    ProfileResult Delete(int profile, bool* sendKeys = nullptr);
     ProfileResult Select(int profile);
 
 private:

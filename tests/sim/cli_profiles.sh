@@ -41,6 +41,12 @@ expect "Profile 1:0 Profile 3:1 Profile 4:0 游戏:0 "
 # The last one in the list: the one before it becomes active.
 out=$(run --json profiles select 游戏); agrees "$out"
 out=$(run --json profiles delete 游戏); agrees "$out"
+echo "$out" | grep -q '"download_keys":true' || fail "delete: $out"
+# Deleting another profile keeps the active one, whose keys the keyboard holds already.
+run profiles add 临时 >/dev/null
+run profiles select "Profile 4" >/dev/null
+out=$(run --json profiles delete 临时); agrees "$out"
+echo "$out" | grep -q '"download_keys":false' || fail "delete of another: $out"
 expect "Profile 1:0 Profile 3:0 Profile 4:1 "
 # A free default name fills the gap.
 run profiles add >/dev/null

@@ -119,8 +119,11 @@ TEST_F(ProfileBookTest, RenameChecksTheName) {
 TEST_F(ProfileBookTest, DeletingTheActiveProfileMakesTheNextOneActive) {
     const std::vector<ProfileRecord> profiles = book.Profiles();
     ASSERT_EQ(book.Select(profiles[1].profile), ProfileResult::Ok);
-    ASSERT_EQ(book.Delete(profiles[1].profile), ProfileResult::Ok);
+    bool sendKeys = false;
+    ASSERT_EQ(book.Delete(profiles[1].profile, &sendKeys), ProfileResult::Ok);
+    EXPECT_TRUE(sendKeys);
     EXPECT_EQ(book.Current(), profiles[2].profile);
+    EXPECT_EQ(book.CurrentIndex(), 1);
     ExpectAgreement();
     // The last one in the list: the one before it, never none.
     ASSERT_EQ(book.Delete(profiles[2].profile), ProfileResult::Ok);
@@ -134,7 +137,9 @@ TEST_F(ProfileBookTest, DeletingTheActiveProfileMakesTheNextOneActive) {
 TEST_F(ProfileBookTest, DeletingAnotherProfileKeepsTheActiveOne) {
     const std::vector<ProfileRecord> profiles = book.Profiles();
     ASSERT_EQ(book.Select(profiles[2].profile), ProfileResult::Ok);
-    ASSERT_EQ(book.Delete(profiles[0].profile), ProfileResult::Ok);
+    bool sendKeys = true;
+    ASSERT_EQ(book.Delete(profiles[0].profile, &sendKeys), ProfileResult::Ok);
+    EXPECT_FALSE(sendKeys);
     EXPECT_EQ(book.Current(), profiles[2].profile);
     ExpectAgreement();
     EXPECT_EQ(book.Delete(profiles[0].profile), ProfileResult::NotFound);

@@ -58,12 +58,12 @@ int Refused(const std::string& what, ProfileResult result) {
     return 1;
 }
 
-void PrintList(const CliContext& context, const ProfileBook& book, const std::string& action, int profile) {
+void PrintList(const CliContext& context, const ProfileBook& book, const std::string& action, int profile,
+               bool sendKeys) {
     const std::vector<ProfileRecord>& profiles = book.Profiles();
     if (context.Options().json) {
         std::printf("{\"action\":%s,\"profile\":%d,\"active\":%d,\"download_keys\":%s,\"profiles\":[",
-                    JsonString(action).c_str(), profile, book.Current(),
-                    action == "delete" ? "true" : "false");
+                    JsonString(action).c_str(), profile, book.Current(), sendKeys ? "true" : "false");
         for (size_t i = 0; i < profiles.size(); ++i) {
             std::printf("%s{\"profile\":%d,\"name\":%s,\"active\":%s}", i ? "," : "", profiles[i].profile,
                         JsonString(Utf8(profiles[i].name)).c_str(),
@@ -76,7 +76,7 @@ void PrintList(const CliContext& context, const ProfileBook& book, const std::st
         std::printf("%c %3d  %s\n", record.profile == book.Current() ? '*' : ' ', record.profile,
                     Utf8(record.name).c_str());
     }
-    if (action == "delete") {
+    if (sendKeys) {
         // The keyboard's own storage still holds the keys of the profile that was active before.
         std::printf("the active profile changed: run 'keywright-cli download' to send its keys\n");
     }
@@ -102,6 +102,7 @@ int RunProfiles(CliContext& context, const std::vector<std::string>& args) {
     const std::string& verb = args[0];
     int exitCode = 0;
     int profile = 0;
+    bool sendKeys = false;
     if (const ProfileResult loaded = book.Load(); loaded != ProfileResult::Ok) {
         exitCode = Refused("cannot read the profiles", loaded);
     } else if (verb == "list") {
@@ -119,7 +120,7 @@ int RunProfiles(CliContext& context, const std::vector<std::string>& args) {
         if (profile != 0 && verb == "rename") {
             result = book.Rename(profile, FromUtf8(args[2]));
         } else if (profile != 0 && verb == "delete") {
-            result = book.Delete(profile);
+            result = book.Delete(profile, &sendKeys);
         } else if (profile != 0) {
             result = book.Select(profile);
         }
@@ -128,7 +129,7 @@ int RunProfiles(CliContext& context, const std::vector<std::string>& args) {
         }
     }
     if (exitCode == 0) {
-        PrintList(context, book, verb, profile);
+        PrintList(context, book, verb, profile, sendKeys);
     }
     store.Close();
     return exitCode;
