@@ -39,6 +39,21 @@ const std::vector<std::wstring>& ProfileBook::ForbiddenWords() {
     return words;
 }
 
+std::wstring ProfileBook::DisplayName(const std::wstring& stored, int languageId,
+                                      const std::wstring& profileWord) {
+    static const std::wstring english = L"Profile";
+    static const std::wstring chinese = L"配置方案";
+    constexpr int kEnglish = 1033;
+    constexpr int kChinese = 2052;
+    if (languageId == kChinese && stored.starts_with(english)) {
+        return profileWord + stored.substr(english.size());
+    }
+    if (languageId == kEnglish && stored.starts_with(chinese)) {
+        return profileWord + stored.substr(chinese.size());
+    }
+    return stored;
+}
+
 ProfileResult ProfileBook::CheckName(const std::wstring& name) {
     if (name.empty() || OnlySpaces(name)) {
         return ProfileResult::EmptyName;

@@ -43,6 +43,12 @@ public:
     // Ok, or why `name` cannot be a profile name. Does not look at the store.
     static ProfileResult CheckName(const std::wstring& name);
 
+    // The name the list shows for a stored name: a default name stored in the other language (it
+    // begins with "Profile" or "配置方案") is shown with `profileWord` in its place. The stored
+    // name is not changed.
+    static std::wstring DisplayName(const std::wstring& stored, int languageId,
+                                    const std::wstring& profileWord);
+
     // Reads the profiles, creating the three defaults (the first active) in a store without any,
     // and makes the stored active profile current (the first one when none is active).
     ProfileResult Load();

@@ -5,6 +5,7 @@
 # Default names use the user's word for "profile"; the stored names stay as they were made.
 LC_ALL=zh_CN.UTF-8 run profiles add >/dev/null
 expect "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二:0 配置方案 1:1 "
+run --json profiles list | grep -q '"name":"配置方案 1","shown":"Profile 1"' || fail "shown name in English"
 
 # A damaged profile table is a failure, never an empty table that gets new defaults.
 # Usage: cli_profiles.sh KEYWRIGHT-CLI PRODUCT-DIR
@@ -30,7 +31,7 @@ expect "Profile 1:1 Profile 2:0 Profile 3:0 "
 out=$(run --json profiles add); agrees "$out"
 expect "Profile 1:0 Profile 2:0 Profile 3:0 Profile 4:1 "
 out=$(run --json profiles add 游戏); agrees "$out"
-echo "$out" | grep -q '"name":"游戏","active":true' || fail "add 游戏: $out"
+echo "$out" | grep -q '"name":"游戏","shown":"游戏","active":true' || fail "add 游戏: $out"
 out=$(run --json profiles rename "Profile 2" 工作配置); agrees "$out"
 out=$(run --json profiles select 工作配置); agrees "$out"
 expect "Profile 1:0 工作配置:1 Profile 3:0 Profile 4:0 游戏:0 "
@@ -95,6 +96,7 @@ run profiles delete 一二三四五六七八九十一二三四五六七八九十
 # Default names use the user's word for "profile"; the stored names stay as they were made.
 LC_ALL=zh_CN.UTF-8 run profiles add >/dev/null
 expect "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二:0 配置方案 1:1 "
+run --json profiles list | grep -q '"name":"配置方案 1","shown":"Profile 1"' || fail "shown name in English"
 
 # A damaged profile table: exit 1 and no new defaults.
 root=$(sqlite3 "$db" "SELECT rootpage FROM sqlite_schema WHERE name = 't_profile_data'")

@@ -37,6 +37,27 @@ protected:
     ProfileBook book{store, L"Profile"};
 };
 
+TEST(ProfileBookNames, DefaultNamesOfTheOtherLanguageAreShownInTheUsersWord) {
+    const struct {
+        std::wstring stored;
+        int language;
+        std::wstring shown;
+    } cases[] = {
+        {L"Profile 1", 2052, L"配置方案 1"},
+        {L"Profiles", 2052, L"配置方案s"},  // any name beginning with the English word
+        {L"profile 1", 2052, L"profile 1"}, // compared exactly
+        {L"Profile 1", 1033, L"Profile 1"},
+        {L"配置方案 2", 1033, L"Profile 2"},
+        {L"配置方案 2", 2052, L"配置方案 2"},
+        {L"配置", 1033, L"配置"}, // shorter than the word
+        {L"游戏", 1033, L"游戏"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring word = c.language == 2052 ? L"配置方案" : L"Profile";
+        EXPECT_EQ(ProfileBook::DisplayName(c.stored, c.language, word), c.shown) << ToUtf8(c.stored);
+    }
+}
+
 TEST_F(ProfileBookTest, FirstLoadCreatesThreeDefaultsWithTheFirstActive) {
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3"}));
     EXPECT_EQ(book.Current(), book.Profiles().front().profile);

@@ -65,8 +65,10 @@ void PrintList(const CliContext& context, const ProfileBook& book, const std::st
         std::printf("{\"action\":%s,\"profile\":%d,\"active\":%d,\"download_keys\":%s,\"profiles\":[",
                     JsonString(action).c_str(), profile, book.Current(), sendKeys ? "true" : "false");
         for (size_t i = 0; i < profiles.size(); ++i) {
-            std::printf("%s{\"profile\":%d,\"name\":%s,\"active\":%s}", i ? "," : "", profiles[i].profile,
-                        JsonString(Utf8(profiles[i].name)).c_str(),
+            const std::wstring shown = ProfileBook::DisplayName(profiles[i].name, LanguageId(), LoadText(65));
+            std::printf("%s{\"profile\":%d,\"name\":%s,\"shown\":%s,\"active\":%s}", i ? "," : "",
+                        profiles[i].profile, JsonString(Utf8(profiles[i].name)).c_str(),
+                        JsonString(Utf8(shown)).c_str(),
                         profiles[i].profile == book.Current() ? "true" : "false");
         }
         std::printf("]}\n");
