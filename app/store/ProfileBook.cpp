@@ -14,7 +14,7 @@ std::wstring Lowercase(const std::wstring& text) {
     std::wstring lower = text;
     for (wchar_t& c : lower) {
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-        if (c >= L'A' && c <= L'Z') { // towlower does nothing under the C locale for some builds
+        if (c >= L'A' && c <= L'Z') { // ASCII letters whatever the process locale
             c = static_cast<wchar_t>(c - L'A' + L'a');
         }
     }
@@ -33,8 +33,8 @@ ProfileBook::ProfileBook(ConfigStore& store, std::wstring profileWord)
 
 const std::vector<std::wstring>& ProfileBook::ForbiddenWords() {
     static const std::vector<std::wstring> words = {
-        L"fuck", L"shit",   L"bitch",  L"cunt", L"nazi", L"傻逼", L"他妈", L"妈的",
-        L"操你", L"草泥马", L"王八蛋", L"狗屎", L"贱人", L"去死", L"混蛋",
+        L"fuck", L"shit", L"bitch", L"cunt", L"nazi", L"傻逼", L"他妈", L"妈的",
+        L"操你", L"尼玛", L"王八",  L"狗屎", L"贱人", L"去死", L"混蛋",
     };
     return words;
 }
