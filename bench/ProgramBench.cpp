@@ -3,8 +3,11 @@
 // window is open and nothing changes, and its resident memory. The simulated keyboard is
 // connected; nothing is installed (--no-host-route); every run has fresh data and settings folders.
 
+#include "bench/BenchXvfb.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,59 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A private Xvfb with a white root window, started once.
-class Server {
-public:
-    static Server& Get() {
-        static Server server;
-        return server;
-    }
-    const std::string& Name() const { return name_; }
-    ~Server() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    Server() {
-        const char* path = "/usr/bin/Xvfb";
-        if (access(path, X_OK) != 0) {
-            return;
-        }
-        for (int n = 300 + getpid() % 50; n < 400; ++n) {
-            // A server that is still going away may have dropped its lock but not its socket.
-            const std::string number = std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X" + number + "-lock") ||
-                std::filesystem::exists("/tmp/.X11-unix/X" + number)) {
-                continue;
-            }
-            std::string display = ":";
-            display += number;
-            pid_ = fork();
-            if (pid_ == 0) {
-                execl(path, path, display.c_str(), "-screen", "0", "1280x1024x24", "-wr", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 250; ++i) {
-                if (Display* d = XOpenDisplay(display.c_str())) {
-                    XCloseDisplay(d);
-                    name_ = display;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // One run of the program with folders of its own.
 class Program {
@@ -168,7 +118,7 @@ private:
 };
 
 void BM_ProgramStartToFirstFrame(benchmark::State& state) {
-    const std::string& name = Server::Get().Name();
+    const std::string& name = BenchDisplay();
     Display* display = name.empty() ? nullptr : XOpenDisplay(name.c_str());
     if (!display) {
         state.SkipWithError("needs Xvfb");
@@ -202,7 +152,7 @@ BENCHMARK(BM_ProgramStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iteration
 // Processor time over 30 s with the window open on the connected simulated keyboard and nothing
 // changing, as a share of one core; resident memory at the end and at its peak.
 void BM_ProgramIdle(benchmark::State& state) {
-    const std::string& name = Server::Get().Name();
+    const std::string& name = BenchDisplay();
     Display* display = name.empty() ? nullptr : XOpenDisplay(name.c_str());
     if (!display) {
         state.SkipWithError("needs Xvfb");

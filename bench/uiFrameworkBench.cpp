@@ -2,6 +2,7 @@
 // the gallery's start to its first presented frame.
 
 #include "bench/BenchDialog.h"
+#include "bench/BenchXvfb.h"
 #include "tools/vellum-gallery/GalleryButton.h"
 #include "ui/framework/Clock.h"
 #include "ui/framework/MDialog.h"
@@ -131,62 +132,8 @@ void BM_MouseMoveThreePanelsDeep(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseMoveThreePanelsDeep)->Unit(benchmark::kMicrosecond);
 
-// A private Xvfb for the gallery, started once.
-class Server {
-public:
-    static Server& Get() {
-        static Server server;
-        return server;
-    }
-    const std::string& Name() const { return name_; }
-    ~Server() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    Server() {
-        const char* path = "/usr/bin/Xvfb";
-        if (access(path, X_OK) != 0) {
-            return;
-        }
-        for (int n = 150 + getpid() % 50; n < 300; ++n) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            const std::string display = ":" + std::to_string(n);
-            std::vector<std::string> args = {path,          display,     "-screen", "0",
-                                             "1280x720x24", "-nolisten", "tcp"};
-            std::vector<char*> argv;
-            for (auto& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            if (posix_spawn(&pid_, path, nullptr, nullptr, argv.data(), environ) != 0) {
-                pid_ = -1;
-                return;
-            }
-            for (int i = 0; i < 250; ++i) {
-                if (Display* d = XOpenDisplay(display.c_str())) {
-                    XCloseDisplay(d);
-                    name_ = display;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 void BM_GalleryStartToFirstFrame(benchmark::State& state) {
-    const std::string& display = Server::Get().Name();
+    const std::string& display = BenchDisplay();
     if (display.empty() || access(KW_GALLERY_PATH, X_OK) != 0) {
         state.SkipWithError("needs Xvfb and the vellum-gallery program");
         return;
