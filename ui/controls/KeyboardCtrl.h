@@ -1,0 +1,127 @@
+#pragma once
+
+// The keyboard view: a picture of the whole keyboard with one clickable item per physical key laid
+// over it. The program adds the keys from the keyboard layout (AddKeyItem, in file order), sets the
+// picture and its size, then uses the view in one of its modes: to pick the key to re-assign, to
+// choose the keys that take a custom colour, and to preview lighting.
+//
+// Modes (SetKeyboardCtrlMode):
+//   kModePlain   100  no picture; each key a blue rectangle with its label and icon
+//   kModeCustom  101  picture; red outline on checked, hovered and selected keys; rubber-band frame
+//   kModePreview 102  picture; outline whose opacity follows the light frames (SetLightModeData)
+//   kModeColours 103  picture; outline in each key's colour; a click toggles the key's colour
+//   kModeMusic   104  picture; outline in each key's colour
+//
+// Notifications to the parent: 2 on a left click released inside (wParam = selected index or -1,
+// lParam = its key code or 0); 5 on a right click released inside without a frame (wParam = the key
+// under the mouse or -1, lParam = its code or 0); 24 when a frame drawn with the right button ends.
+//
+// Per-key operations address the first key with the given code. The key list and the light frames
+// are changed from worker and animation threads as well as the window thread: every walk or change
+// holds the view's lock, and the repaint request goes out after it is released.
+
+#include "ui/controls/KeyInfo.h"
+#include "ui/framework/MPanel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vellum {
+
+class KeyboardTips;
+
+class KeyboardCtrl : public MPanel {
+public:
+    static constexpr int kModePlain = 100;
+    static constexpr int kModeCustom = 101;
+    static constexpr int kModePreview = 102;
+    static constexpr int kModeColours = 103;
+    static constexpr int kModeMusic = 104;
+
+    static constexpr unsigned kNotifyClick = 2;
+    static constexpr unsigned kNotifyRightClick = 5;
+    static constexpr unsigned kNotifyFrameSelected = 24;
+
+    KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible = 1);
+    ~KeyboardCtrl() override;
+
+    // The keyboard picture, a file of the skin folder; one that cannot be loaded leaves none.
+    void SetKeyboardImage(const std::wstring& file);
+    // The picture's drawn size; it is centred horizontally in the control.
+    void SetWidthAndHeight(int width, int height);
+
+    // Appends a key (not repainted); its index. An icon that cannot be loaded leaves none.
+    int AddKeyItem(const std::wstring& label, const std::wstring& name, unsigned long keyCode, CRect rect,
+                   const std::wstring& icon = {});
+    void ClearItem();
+    // Copies of the keys, in list order.
+    std::vector<KeyInfo> GetKeyItems();
+    int GetKeyCount();
+
+    void SetKeyboardCtrlMode(int mode);
+    int GetKeyboardCtrlMode() const { return mode_; }
+    void SetSelectItem(int index);
+    int GetSelectItem() const { return selected_; }
+    int GetHoverItem() const { return hovered_; }
+
+    void SetKeyCheck(unsigned long keyCode, int check);
+    int GetKeyCheck(unsigned long keyCode);
+    void ResetAllItemCheck(int check = 0);
+    int GetCheckItemCount();
+
+    void SetKeyColor(unsigned long keyCode, COLORREF color);
+    COLORREF GetKeyColor(unsigned long keyCode); // 0 when no key has the code
+    void ResetAllItemsColor(COLORREF color);
+    void SetAllSelectColor(COLORREF color);
+    void SetCustomColor(COLORREF color);
+    void SetLightModeColor(int white, COLORREF color);
+    void SetMusicBrightness(int brightness);
+
+    // Light preview frames: one opacity byte per key and frame.
+    void SetLightModeData(const unsigned char* data, int length);
+    int GetLightFrameCount();
+    int GetLightFrame();
+    void SetLightSpeed(int speed);
+    // Whether the window's animation tick advances the preview.
+    void SetAnimate(bool on);
+
+    void SetKeyDesc(unsigned long keyCode, const std::wstring& text);
+    void SetTipKey(unsigned long keyCode, const std::wstring& title, const std::wstring& text);
+    void ResetTipKey();
+    void EnableKBTips(bool enable);
+    void EnableFrameSelect(int enable);
+    int GetCurrentKeyValue() const { return currentKeyCode_; }
+
+    // The tip over `key` (rect in screen coordinates); its three lines as shown, for tests.
+    void SetTips(const KeyInfo* key, CRect keyRect, bool show);
+    bool IsTipShown() const;
+    std::vector<std::wstring> GetTipLines() const;
+
+    const wchar_t* GetClassNameW() const override { return L"KeyboardCtrl"; }
+    void InitControl(PaintManager* manager) override;
+    void SetControlRect(CRect rect) override;
+    void DrawControl(HDC& hdc, CRect clip) override;
+    int OnControlTimer() override;
+    int OnControlMouseMove(unsigned keys, CPoint pt) override;
+    int OnControlLButtonDown(unsigned keys, CPoint pt) override;
+    int OnControlLButtonUp(unsigned keys, CPoint pt) override;
+    int OnControlRButtonDown(unsigned keys, CPoint pt) override;
+    int OnControlRButtonUp(unsigned keys, CPoint pt) override;
+
+private:
+    // The helper writes the private part: state as described above, members initialised where
+    // declared, one std::mutex for the key list and the frame data.
+    std::mutex lock_;
+    std::vector<KeyInfo> keys_;
+    std::atomic<int> mode_ = kModePlain;
+    std::atomic<int> selected_ = -1;
+    std::atomic<int> hovered_ = -1;
+    std::atomic<unsigned> currentKeyCode_ = 0;
+    std::unique_ptr<KeyboardTips> tips_;
+};
+
+} // namespace vellum
