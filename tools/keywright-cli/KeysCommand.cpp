@@ -13,6 +13,7 @@
 #include "app/store/ProfileBook.h"
 #include "base/TextConvert.h"
 #include "tools/keywright-cli/Commands.h"
+#include "ui/controls/KeyFuncControl.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -227,7 +228,9 @@ int RunKeys(CliContext& context, const std::vector<std::string>& args) {
             return 2;
         }
         const KeyFunctionText text = UserTexts();
-        const FunctionNames names(store, text);
+        // Keys are described as picking them in the key page's picker describes them.
+        const FunctionNames names(
+            store, text, [](int code) { return std::wstring(vellum::KeyFuncControl::KeyLabel(code)); });
         bool changed = false;
         KeyAssignments keys(store, [&changed] { changed = true; });
         keys.SetProfile(profile);
