@@ -132,7 +132,9 @@ std::string RowJson(const KeyFunction& row, const FunctionNames& names, const Ke
 }
 
 int RunFunctions(const CliContext& context) {
-    const std::vector<FunctionNameHelp> help = FunctionNames::Help();
+    // Only macro:NAME reads the store, and Help does not parse.
+    const KeyFunctionText text = UserTexts();
+    const std::vector<FunctionNameHelp> help = FunctionNames(ConfigStore::Instance(), text).Help();
     const std::vector<int> codes = NamedKeyCodes();
     if (context.Options().json) {
         std::printf("{\"functions\":[");
@@ -200,11 +202,12 @@ int RunKeys(CliContext& context, const std::vector<std::string>& args) {
         return status;
     }
     SetLanguageId(UserDefaultLanguageId() == kLanguageChinese ? kLanguageChinese : kLanguageEnglish);
-    if (parsed.verb == "functions") {
-        return RunFunctions(context);
-    }
+    // The product folder's language files describe the functions too.
     if (const int status = context.LoadProduct(); status != 0) {
         return status;
+    }
+    if (parsed.verb == "functions") {
+        return RunFunctions(context);
     }
     ConfigStore& store = ConfigStore::Instance();
     if (!store.OpenStore(DataFolder(), context.Model().name)) {
