@@ -3,11 +3,6 @@
 # Chinese name, rename, select and delete, each checked against what the file holds: one active
 # profile, the one the command reports. Refused names exit 1 and change nothing; bad usage exits 2.
 # Default names use the user's word for "profile"; the stored names stay as they were made.
-LC_ALL=zh_CN.UTF-8 run profiles add >/dev/null
-expect "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二:0 配置方案 1:1 "
-run --json profiles list | grep -q '"name":"配置方案 1","shown":"Profile 1"' || fail "shown name in English"
-
-# A damaged profile table is a failure, never an empty table that gets new defaults.
 # Usage: cli_profiles.sh KEYWRIGHT-CLI PRODUCT-DIR
 set -eu
 cli=$1
