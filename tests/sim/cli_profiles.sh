@@ -2,7 +2,6 @@
 # keywright-cli profiles round trips on a fresh store: the defaults, add with a default and with a
 # Chinese name, rename, select and delete, each checked against what the file holds: one active
 # profile, the one the command reports. Refused names exit 1 and change nothing; bad usage exits 2.
-# Default names use the user's word for "profile"; the stored names stay as they were made.
 # Usage: cli_profiles.sh KEYWRIGHT-CLI PRODUCT-DIR
 set -eu
 cli=$1
