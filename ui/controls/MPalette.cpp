@@ -23,6 +23,8 @@ constexpr ARGB kThumbLight(0xFEFFFFFF);
 constexpr ARGB kThumbShade(0xFE808080);
 constexpr ARGB kDisabledVeil(0x0A808080);
 constexpr double kThumbRing = 8;
+// Truncating keeps whole values whole: 1/3 of 360 is 120, not 119.99... cut to 119.
+constexpr double kRoundOff = 1e-9;
 
 std::uint32_t Pixel(COLORREF colour) {
     // A computed black is kept just off black, so that no pixel of the picture is exactly 0.
@@ -185,9 +187,11 @@ void MPalette::SetSelectColor(COLORREF colour) {
         notified_ = colour;
         exact_ = colour;
         const HslColour hsl = HslColour::FromColour(colour);
-        hue_ = std::clamp(static_cast<int>(hsl.hue * kHueRange), 0, kHueRange);
-        saturation_ = std::clamp(static_cast<int>(hsl.saturation * kSaturationRange), 0, kSaturationRange);
-        lightness_ = std::clamp(static_cast<int>(hsl.lightness * kLightnessMax), 0, kLightnessMax);
+        hue_ = std::clamp(static_cast<int>(hsl.hue * kHueRange + kRoundOff), 0, kHueRange);
+        saturation_ =
+            std::clamp(static_cast<int>(hsl.saturation * kSaturationRange + kRoundOff), 0, kSaturationRange);
+        lightness_ =
+            std::clamp(static_cast<int>(hsl.lightness * kLightnessMax + kRoundOff), 0, kLightnessMax);
         PlaceThumb();
         FillBar();
     }
