@@ -552,8 +552,10 @@ TEST_F(PickerPanel, PartsStandWhereTheyBelongAndStartInStep) {
     EXPECT_EQ(picker->GetHexEdit()->GetRect(), CRect(270, 156, 330, 180));
     EXPECT_EQ(picker->GetHexEdit()->GetLimitText(), 6);
     EXPECT_EQ(picker->GetSpin(3), nullptr);
-    // The spin boxes and the field show the palette's colour, two digits a channel.
+    // Every part starts at the current colour; the field shows two digits a channel.
     const COLORREF start = picker->GetPalette()->GetSelectColor();
+    EXPECT_EQ(Hex(start), "00E1FF");
+    EXPECT_EQ(Hex(picker->GetSelectColor()), "00E1FF");
     EXPECT_EQ(Hex(Spins()), Hex(start));
     EXPECT_EQ(ToUtf8(picker->GetHexEdit()->GetControlTitle()), HexRgb(start));
     EXPECT_EQ(CColorPalette::HexText(RGB(0x0A, 0x0B, 0x0C)), L"0A0B0C");

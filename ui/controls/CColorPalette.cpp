@@ -30,7 +30,6 @@ constexpr int kRowHeight = 24;
 constexpr int kLabelWidth = 20;
 constexpr int kFieldLeft = 260;
 constexpr int kFieldWidth = 60;
-constexpr COLORREF kHexBack(0xDADADA);
 const wchar_t* const kLabels[4] = {L"R", L"G", L"B", L"#"};
 
 int HexDigit(wchar_t c) {
@@ -71,11 +70,11 @@ CColorPalette::CColorPalette(MObject* parent, unsigned id, CRect rect, int visib
     hex_ = CreateControl<MEdit>(kHexId, CRect(), L"");
     hex_->SetLimitText(6);
     hex_->SetFontWidth(12);
-    hex_->SetEditBKColor(kHexBack);
     Layout(rect);
-    const COLORREF colour = palette_->GetSelectColor();
-    ShowOnSpins(colour);
-    ShowOnHex(colour);
+    // Every part starts at the current colour.
+    palette_->SetSelectColor(kCurrentColour);
+    ShowOnSpins(kCurrentColour);
+    ShowOnHex(kCurrentColour);
     if (!enabled) {
         SetControlEnabled(0);
     }

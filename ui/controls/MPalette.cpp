@@ -349,15 +349,18 @@ void MPalette::DrawControl(HDC& hdc, CRect) {
     if (!IsEnabled()) {
         MRender::DrawColor(hdc, r, kDisabledVeil);
     }
-    const double barThumbY = bar_.top + double(palletHeight_) * saturation_ / kSaturationRange;
+    double barThumbY = bar_.top + double(palletHeight_) * saturation_ / kSaturationRange;
     if (thumbImage_ && thumbImage_->image) {
         const int w = thumbImage_->sliceWidth;
         const int h = thumbImage_->height;
+        // Kept whole within the control at the ends of the bar.
+        barThumbY = std::clamp(barThumbY, r.top + h / 2.0, std::max(r.top + h / 2.0, r.bottom - h / 2.0));
         const int top = static_cast<int>(std::lround(barThumbY - h / 2.0));
         MRender::DrawImage(hdc, thumbImage_->image.get(), CRect(bar_.right - w, top, bar_.right, top + h), 0,
                            0, w, h);
     } else if (!bar_.IsRectEmpty()) {
         const double radius = std::min(7.0, bar_.Width() / 2.0);
+        barThumbY = std::clamp(barThumbY, r.top + radius, std::max(r.top + radius, r.bottom - radius));
         cairo_new_path(hdc);
         cairo_arc(hdc, bar_.right - radius, barThumbY, radius - 1, 0, 2 * M_PI);
         SetSourceARGB(hdc, kThumbLight);
