@@ -158,6 +158,7 @@ TEST_F(ColourPickers, WheelPicksFromItsOwnDrawingAtTheCentreAndRimAndNothingBeyo
         CPoint(70 + 65, 70),
         CPoint(70 + int(r * std::cos(2 * M_PI / 3)), 70 - int(r * std::sin(2 * M_PI / 3))),
         CPoint(70 + int(r * std::cos(4 * M_PI / 3)), 70 - int(r * std::sin(4 * M_PI / 3)))};
+    COLORREF picked[3];
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_LE(wheel->GetDistanse(rims[i]), CirclePalette::kReach);
@@ -167,6 +168,7 @@ TEST_F(ColourPickers, WheelPicksFromItsOwnDrawingAtTheCentreAndRimAndNothingBeyo
         EXPECT_GE(channels[i], 250u);
         EXPECT_LE(channels[(i + 1) % 3], 40u);
         EXPECT_LE(channels[(i + 2) % 3], 40u);
+        picked[i] = c;
     }
     const auto notes = Codes(40);
     ASSERT_EQ(notes.size(), 4u);
@@ -186,6 +188,17 @@ TEST_F(ColourPickers, WheelPicksFromItsOwnDrawingAtTheCentreAndRimAndNothingBeyo
     // The same place again changes nothing either.
     wheel->MoveThumbPos(rims[2]);
     EXPECT_EQ(Codes(40).size(), 4u);
+
+    // What is painted at each place is what was picked there (the thumb away from them).
+    wheel->MoveThumbPos(centre);
+    Settle();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint32_t shown = screen->Pixel(hwnd, rims[i].x, rims[i].y);
+        EXPECT_NEAR(int((shown >> 16) & 0xFF), int(picked[i].Red()), 12);
+        EXPECT_NEAR(int((shown >> 8) & 0xFF), int(picked[i].Green()), 12);
+        EXPECT_NEAR(int(shown & 0xFF), int(picked[i].Blue()), 12);
+    }
 }
 
 TEST_F(ColourPickers, WheelColourComesFromItsPictureWhateverIsPaintedOverIt) {
@@ -384,6 +397,13 @@ TEST_F(PaletteTest, AFieldOrBarWithoutAreaPicksNothing) {
         {CRect(0, 0, 200, 150), -7, {CPoint(0, 0), CPoint(100, 0), CPoint(190, 0)}}, // counts as 0
         {CRect(5, 5, 5, 5), 150, {CPoint(5, 5)}},
     };
+    // A huge height is cut to the largest one, so the layout stays within range.
+    MPalette tall(&dialog, 53, CRect(0, 100, 200, 250));
+    tall.SetPalletHeight(std::numeric_limits<int>::max());
+    EXPECT_EQ(tall.GetPalletHeight(), MPalette::kMaxPalletHeight);
+    EXPECT_EQ(tall.GetFieldRect().bottom, 100 + MPalette::kMaxPalletHeight);
+    tall.OnControlLButtonDown(MK_LBUTTON, CPoint(100, 200));
+    EXPECT_EQ(tall.GetLightness(), 20);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.Width() << "x" << c.palletHeight);
         MPalette p(&dialog, 51, c.rect);

@@ -1,6 +1,7 @@
 #include "ui/controls/CirclePalette.h"
 
 #include "ui/framework/ControlNotify.h"
+#include "ui/framework/DisplayScale.h"
 #include "ui/framework/MRender.h"
 #include "ui/framework/PaintManager.h"
 
@@ -227,33 +228,52 @@ int CirclePalette::OnControlLButtonUp(unsigned, CPoint pt) {
     return 1;
 }
 
-const Image* CirclePalette::DrawnWheel(const CRect& r) {
+cairo_surface_t* CirclePalette::ShownWheel(const CRect& r) {
     const int width = std::min(r.Width(), kLargestDrawnWheel);
     const int height = std::min(r.Height(), kLargestDrawnWheel);
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    if (drawn_ && drawn_->Width() == width && drawn_->Height() == height) {
-        return drawn_.get();
+    const ImgResInfo* wheel = wheel_.load();
+    const int scale = CurrentScale();
+    if (shown_ && shownFrom_ == wheel && shownSize_ == CSize(width, height) && shownScale_ == scale) {
+        return shown_.get();
     }
-    std::unique_ptr<Image> image = Image::Create(width, height);
-    if (!image || !image->IsValid()) {
+    // At the screen's density, so that the wheel is as sharp as what is drawn directly.
+    CairoSurface surface = MakeScaledSurface(CSize(width, height), scale);
+    if (!surface) {
         return nullptr;
     }
-    cairo_surface_t* surface = image->Surface();
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const double radius = std::min(width, height) / 2.0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = WheelPixel(x + 0.5 - width / 2.0, height / 2.0 - (y + 0.5), radius);
-            std::memcpy(data + std::size_t(y) * stride + std::size_t(x) * 4, &pixel, sizeof pixel);
+    if (wheel) {
+        CairoContext context = MakeCairoContext(surface.get());
+        cairo_t* cr = context.get();
+        const Image* picture = wheel->image.get();
+        cairo_scale(cr, double(width) / picture->Width(), double(height) / picture->Height());
+        cairo_set_source_surface(cr, picture->Surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+    } else {
+        cairo_surface_t* target = surface.get();
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        const int pw = cairo_image_surface_get_width(target);
+        const int ph = cairo_image_surface_get_height(target);
+        const double radius = std::min(pw, ph) / 2.0;
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                const std::uint32_t pixel = WheelPixel(x + 0.5 - pw / 2.0, ph / 2.0 - (y + 0.5), radius);
+                std::memcpy(data + std::size_t(y) * stride + std::size_t(x) * 4, &pixel, sizeof pixel);
+            }
         }
+        cairo_surface_mark_dirty(target);
     }
-    cairo_surface_mark_dirty(surface);
-    drawn_ = std::move(image);
-    return drawn_.get();
+    shown_ = std::move(surface);
+    shownFrom_ = wheel;
+    shownSize_ = CSize(width, height);
+    shownScale_ = scale;
+    return shown_.get();
 }
 
 void CirclePalette::DrawControl(HDC& hdc, CRect) {
@@ -261,12 +281,19 @@ void CirclePalette::DrawControl(HDC& hdc, CRect) {
     if (r.IsRectEmpty()) {
         return;
     }
-    if (const ImgResInfo* wheel = wheel_.load()) {
+    if (cairo_surface_t* shown = ShownWheel(r)) {
+        const CSize logical = LogicalSize(shown);
         cairo_save(hdc);
-        MRender::DrawImage(hdc, wheel->image.get(), r, 0, 0, wheel->image->Width(), wheel->image->Height());
+        PathRect(hdc, r);
+        cairo_clip(hdc);
+        cairo_translate(hdc, r.left, r.top);
+        if (logical != CSize(r.Width(), r.Height())) {
+            // Only beyond the largest wheel drawn: stretched.
+            cairo_scale(hdc, double(r.Width()) / logical.cx, double(r.Height()) / logical.cy);
+        }
+        cairo_set_source_surface(hdc, shown, 0, 0);
+        cairo_paint(hdc);
         cairo_restore(hdc);
-    } else if (const Image* drawn = DrawnWheel(r)) {
-        MRender::DrawImage(hdc, drawn, r, 0, 0, drawn->Width(), drawn->Height());
     }
     const CRect thumb = GetThumbRect();
     cairo_save(hdc);

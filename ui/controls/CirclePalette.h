@@ -53,8 +53,9 @@ public:
 private:
     static CRect ThumbAtStart(const CRect& r);
     bool UseWheel(ImgResInfo* wheel);
-    // The wheel drawn from the geometry at the control's size, made again when the size changed.
-    const Image* DrawnWheel(const CRect& r);
+    // The wheel at the control's size: the picture stretched once with high-quality smoothing, or
+    // without one the wheel drawn from the geometry; made again when the size or the picture changed.
+    cairo_surface_t* ShownWheel(const CRect& r);
 
     std::atomic<ImgResInfo*> wheel_ = nullptr;
     std::atomic<int> state_ = kNormal;
@@ -62,7 +63,11 @@ private:
     CRect thumb_;
     COLORREF selected_ = RGB(0xFF, 0, 0);
     CPoint last_;
-    std::unique_ptr<Image> drawn_;
+    // Paint thread only.
+    CairoSurface shown_;
+    const ImgResInfo* shownFrom_ = nullptr;
+    CSize shownSize_;
+    int shownScale_ = 0;
 };
 
 } // namespace vellum

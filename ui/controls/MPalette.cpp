@@ -174,7 +174,7 @@ void MPalette::SetControlRect(CRect rect) {
 void MPalette::SetPalletHeight(int height) {
     {
         std::lock_guard guard(lock_);
-        palletHeight_ = std::max(0, height);
+        palletHeight_ = std::clamp(height, 0, kMaxPalletHeight);
         Layout(GetRect());
     }
     UpdateControl(1, 0);

@@ -25,6 +25,7 @@ public:
     static constexpr int kLightnessMax = 200;
     static constexpr int kDefaultPalletHeight = 150;
     static constexpr int kBarWidth = 16;
+    static constexpr int kMaxPalletHeight = 1 << 15;
 
     MPalette(MObject* parent, unsigned id, CRect rect, int visible = 1, int enabled = 1);
     ~MPalette() override;
@@ -35,7 +36,7 @@ public:
     void SetSelectColor(COLORREF colour);
     // The bar thumb, a strip of four slices from the skin folder; 1, or 0 when it cannot be loaded.
     int SetThumbImage(const wchar_t* file);
-    // The height of the field and the bar; below 0 counts as 0. Lays the control out again.
+    // The height of the field and the bar, brought into 0..kMaxPalletHeight. Lays the control out again.
     void SetPalletHeight(int height);
     int GetPalletHeight() const;
 
