@@ -46,7 +46,7 @@ TEST(ControlFactory, UnknownUnbuiltAndMisplacedNamesCreateNothing) {
     MPanel panel(nullptr, 10, CRect(0, 0, 200, 200));
     const auto before = panel.GetControls().size();
     const wchar_t* panelNulls[] = {
-        L"", L"MPanel", L"CScrollVertical", L"carea", L"CirclePalette", L"CComboBoxList", L"Nope"};
+        L"", L"MPanel", L"CScrollVertical", L"carea", L"MRichEdit", L"CComboBoxList", L"Nope"};
     for (const wchar_t* name : panelNulls) {
         EXPECT_EQ(panel.CreateControl(name, 50, CRect(0, 0, 5, 5), L"", 1, 1), nullptr)
             << "name: " << ToUtf8(name);

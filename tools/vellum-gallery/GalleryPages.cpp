@@ -2,6 +2,7 @@
 
 #include "app/shell/Language.h"
 #include "tools/vellum-gallery/CloseQuestionPage.h"
+#include "tools/vellum-gallery/ColoursPage.h"
 #include "tools/vellum-gallery/CombosPage.h"
 #include "tools/vellum-gallery/ControlsPage.h"
 #include "tools/vellum-gallery/DialogsPage.h"
@@ -72,6 +73,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"editors", RunEditorsPage},
         {"close", RunCloseQuestionPage},
         {"keyfunc", RunKeyFuncPage},
+        {"colours", RunColoursPage},
     };
     // clang-format on
     return table;

@@ -9,6 +9,7 @@ CColorButton::CColorButton(MObject* parent, unsigned id, CRect rect, int visible
     : MButton(parent, id, rect, L"", visible, enabled) {}
 
 void CColorButton::SetColor(COLORREF color) {
+    color = COLORREF(color.Value() & 0xFFFFFF);
     if (color_.exchange(color) != color) {
         UpdateControl(1, 0);
     }

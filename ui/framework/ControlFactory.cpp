@@ -3,6 +3,8 @@
 #include "ui/controls/BatteryCtrl.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
+#include "ui/controls/CColorPalette.h"
+#include "ui/controls/CColorSelect.h"
 #include "ui/controls/CComboBoxList.h"
 #include "ui/controls/CDeviceCtrl.h"
 #include "ui/controls/CGifPicture.h"
@@ -17,6 +19,7 @@
 #include "ui/controls/CTextArea.h"
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/CTimerButton.h"
+#include "ui/controls/CirclePalette.h"
 #include "ui/controls/DListBox.h"
 #include "ui/controls/DPIControl.h"
 #include "ui/controls/DownloadButton.h"
@@ -26,6 +29,7 @@
 #include "ui/controls/MEdit.h"
 #include "ui/controls/MLevelCtrl.h"
 #include "ui/controls/MListBox.h"
+#include "ui/controls/MPalette.h"
 #include "ui/controls/MPicture.h"
 #include "ui/controls/MProgress.h"
 #include "ui/controls/MSlider.h"
@@ -124,9 +128,9 @@ const Entry kEntries[] = {
          return std::make_unique<MTabLayout>(p, id, r, a);
      }},
     {L"MListBox", kBoth, MakeShown<MListBox>},
-    {L"MPalette", kBoth, nullptr},
-    {L"CColorPalette", kBoth, nullptr},
-    {L"CColorSelect", kBoth, nullptr},
+    {L"MPalette", kBoth, MakeShown<MPalette>},
+    {L"CColorPalette", kBoth, MakeShown<CColorPalette>},
+    {L"CColorSelect", kBoth, MakeShown<CColorSelect>},
     {L"KeyboardCtrl", kBoth, nullptr},
     {L"KeyFuncControl", kPanel,
      [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
@@ -140,7 +144,7 @@ const Entry kEntries[] = {
      [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
          return std::make_unique<CRecordList>(p, id, r, a);
      }},
-    {L"CirclePalette", kBoth, nullptr},
+    {L"CirclePalette", kBoth, MakeShown<CirclePalette>},
     {L"CDeviceCtrl", kBoth, MakeShownEnabled<CDeviceCtrl>},
     {L"MenuItem", kBoth, nullptr},
     {L"UpgradeButton", kPanel, MakeTitledEnabled<UpgradeButton>},
