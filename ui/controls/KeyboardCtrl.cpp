@@ -361,6 +361,10 @@ std::vector<std::wstring> KeyboardCtrl::GetTipLines() const {
     return {lines.begin(), lines.end()};
 }
 
+CRect KeyboardCtrl::GetTipRect() const {
+    return tips_ && tips_->GetSafeHwnd() ? tips_->GetWindowRect() : CRect();
+}
+
 void KeyboardCtrl::HideTip() {
     if (tips_) {
         tips_->Hide();
