@@ -346,36 +346,43 @@ TEST_F(KeyboardUi, ClicksInTheColourModeToggleTheKeyColour) {
 TEST_F(KeyboardUi, FrameSelectionChecksTheKeysTheFrameTouches) {
     KeyboardCtrl* view = MakeView();
     view->EnableFrameSelect(1);
-    // Frames from the gap below key A (window coordinates), by where the drag ends.
+    // Drags start in the gap below key A (window coordinates); the frame spans the start and the end.
     const CPoint start(kShift.x + 5, kShift.y + 55);
     struct Case {
         const char* what;
         int button;
+        CPoint from;
         std::vector<CPoint> path;
+        int checkedBefore;
         std::vector<int> checks;
     };
     const std::vector<Case> cases = {
-        {"up over A and B", 1, {CPoint(start.x + 60, start.y - 30)}, {1, 1, 0, 0}},
-        {"down over the space bar", 3, {CPoint(start.x + 30, start.y + 30)}, {0, 0, 0, 1}},
-        {"over the whole top row", 1, {CPoint(start.x + 140, start.y - 50)}, {1, 1, 1, 0}},
+        {"up over A and B", 1, start, {CPoint(start.x + 60, start.y - 30)}, 0, {1, 1, 0, 0}},
+        {"down over the space bar", 3, start, {CPoint(start.x + 30, start.y + 30)}, 0, {0, 0, 0, 1}},
+        {"over the whole top row", 1, start, {CPoint(start.x + 140, start.y - 50)}, 0, {1, 1, 1, 0}},
         // The frame follows the pointer: keys it no longer touches are unchecked.
         {"up, then down",
          3,
+         start,
          {CPoint(start.x + 60, start.y - 30), CPoint(start.x + 60, start.y + 30)},
+         0,
          {0, 0, 0, 1}},
-        // Tall enough to pass the move threshold but only 4 pixels wide: an empty frame.
-        {"narrow", 3, {CPoint(start.x + 4, start.y - 30)}, {0, 0, 0, 0}},
-        // Moves within 20 pixels do not update the frame.
+        // Over key A, tall enough to pass the move threshold but 4 pixels wide: an empty frame, which
+        // unchecks every key.
+        {"narrow", 3, CPoint(start.x + 15, start.y), {CPoint(start.x + 19, start.y - 30)}, 1, {0, 0, 0, 0}},
+        // Moves within 20 pixels of the start do not update the frame.
         {"short moves",
          1,
+         start,
          {CPoint(start.x + 15, start.y - 15), CPoint(start.x + 20, start.y - 20)},
+         0,
          {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view->ResetAllItemCheck(c.what == std::string("narrow") ? 1 : 0);
+        view->ResetAllItemCheck(c.checkedBefore);
         dialog.notes.clear();
-        Drag(c.button, start, c.path);
+        Drag(c.button, c.from, c.path);
         EXPECT_EQ(Checks(view), c.checks);
         EXPECT_FALSE(view->IsFrameActive());
         const bool framed = c.what != std::string("short moves");
