@@ -493,6 +493,12 @@ TEST_F(KeyboardUi, TheTipShowsOnTheSecondMoveInsideAKey) {
     ASSERT_TRUE(view->IsTipShown());
     view->EnableKBTips(false);
     EXPECT_FALSE(view->IsTipShown());
+    // Hiding the view (another page shows) hides its tip.
+    view->EnableKBTips(true);
+    Move(In(1, 10, 10));
+    ASSERT_TRUE(view->IsTipShown());
+    view->SetVisible(0);
+    EXPECT_FALSE(view->IsTipShown());
 }
 
 TEST_F(KeyboardUi, LightFramesFollowTheKeyCountAndTheSpeedDivisor) {

@@ -95,6 +95,14 @@ void KeyboardCtrl::SetControlRect(CRect rect) {
     Rerender();
 }
 
+void KeyboardCtrl::SetControlVisible(int visible) {
+    MPanel::SetControlVisible(visible);
+    if (!visible) {
+        hovered_ = -1;
+        HideTip();
+    }
+}
+
 void KeyboardCtrl::SetKeyboardImage(const std::wstring& file) {
     std::shared_ptr<const Image> picture = LoadSkinImage(file);
     {

@@ -125,6 +125,8 @@ public:
     const wchar_t* GetClassNameW() const override { return L"KeyboardCtrl"; }
     void InitControl(PaintManager* manager) override;
     void SetControlRect(CRect rect) override;
+    // A hidden view hides its tip.
+    void SetControlVisible(int visible) override;
     void DrawControl(HDC& hdc, CRect clip) override;
     int OnControlTimer() override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
