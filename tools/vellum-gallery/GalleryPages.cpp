@@ -11,6 +11,7 @@
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/IndicatorsPage.h"
 #include "tools/vellum-gallery/KeyFuncPage.h"
+#include "tools/vellum-gallery/KeyboardPage.h"
 #include "tools/vellum-gallery/ListsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
 #include "tools/vellum-gallery/RecordListPage.h"
@@ -74,6 +75,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"close", RunCloseQuestionPage},
         {"keyfunc", RunKeyFuncPage},
         {"colours", RunColoursPage},
+        {"keyboard", RunKeyboardPage},
     };
     // clang-format on
     return table;
