@@ -6,6 +6,10 @@
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
 #include "app/keys/HostShell.h"
+#include "app/keys/page/KeyPage.h"
+#include "app/keys/page/ProfilePage.h"
+#include "app/keys/page/ProgramKeyPageHost.h"
+#include "app/keys/page/WindowPrompts.h"
 #include "app/shell/HostRouteSetup.h"
 #include "app/shell/ProgramJobs.h"
 #include "app/shell/ProgramTray.h"
@@ -22,7 +26,9 @@
 namespace kw {
 
 struct ProgramRoot::Parts {
-    explicit Parts(MainWindowActions& actions) : window(actions), bridge(window), shell(runner) {}
+    explicit Parts(MainWindowActions& actions) : window(actions), bridge(window), shell(runner) {
+        bridge.SetKeyboardView(kMenuCustomKey, &keys);
+    }
 
     KeyboardDlg window;
     WindowBridge bridge;
@@ -34,8 +40,13 @@ struct ProgramRoot::Parts {
     std::unique_ptr<SystemPower> power;
     SpawnProcessRunner runner;
     SpawnHostShell shell;
+    // The custom-keys tab: the profile list and the key page.
+    WindowPrompts prompts{window};
+    ProgramKeyPageHost keyHost{bridge, window};
+    KeyPage keys{ConfigStore::Instance(), keyHost, prompts};
+    ProfilePage profiles{ConfigStore::Instance(), keyHost, prompts, keys};
     // The pages whose controls come with their own work show their frame.
-    EmptyPage profiles, keys, macros, lighting, settings;
+    EmptyPage macros, lighting, settings;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
@@ -92,6 +103,7 @@ int ProgramRoot::Run() {
     }
     p.access = std::make_unique<KeyboardAccess>(*p.catalog, access, p.bridge);
     p.bridge.SetLink(&p.access->Link());
+    p.keyHost.SetLink(&p.access->Link());
 
     // The virtual device first: when it cannot be had the program ends before its window shows.
     const HostRouteSetup::Mode route = !options_.hostRoute ? HostRouteSetup::Mode::Disabled

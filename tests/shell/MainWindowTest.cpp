@@ -167,7 +167,7 @@ TEST_F(MainWindow, NotificationsReachTheirPageOrTheFrame) {
         FakePage* page; // the page that must have heard it
     };
     const Case cases[] = {
-        {66, kNotifyPress, 7, &keys}, // keys page, any notification
+        {67, kNotifyPress, 7, &keys}, // keys page, any notification
         {71, kNotifyTextChanged, 7, &lighting}, {107, kNotifyColorChanged, 7, &lighting},
         {107, kNotifyClick, 0, nullptr}, // the colour wheel answers only its pick
         {60, kNotifyClick, 1, nullptr},  // profiles: accepted although no page is set for them
