@@ -32,6 +32,8 @@ public:
     static constexpr int kFnKey = 175;
     static constexpr int kMaxAssignments = 64;
     static constexpr int kLayerCount = 2; // the normal layer 0 and the Fn layer 1
+    // Picker items from this id on are stored as type 12, those below as type 2.
+    static constexpr int kFirstExtendedItem = 500;
 
     // `apply` is called after every change that was stored (KeyHandler::ApplyProfile in the program).
     KeyAssignments(ConfigStore& store, std::function<void()> apply);
@@ -42,25 +44,35 @@ public:
     bool SetLayer(int layer);
     int Layer() const { return layer_; }
 
-    // A click on a key. A code below 1 and the Fn key clear the selection (kNoKey) and return NoKey
-    // or FnKey; otherwise the key is selected and its stored function, when it has one, is copied
-    // to `stored` (Stored) or not (Restored). StoreFailed when the row cannot be read.
+    // A click on a key. A code below 1 (or from kNoKey on) and the Fn key clear the selection
+    // (kNoKey) and return NoKey or FnKey; otherwise the key is selected and its stored function, when it has
+    // one, is copied to `stored` (Stored) or not (Restored). StoreFailed when the row cannot be read.
     KeyResult SelectKey(int code, KeyFunction* stored = nullptr);
     void ClearSelection() { selected_ = kNoKey; }
     int SelectedKey() const { return selected_; }
 
     // The functions of the profile and layer shown, in stored order; -1 when they cannot be read.
     int List(std::vector<KeyFunction>& records) const;
-    // Whether one more counted assignment (types 1, 2, 3, 7, 12) fits in the profile and layer.
+    // The counted assignments (types 1, 2, 3, 7, 12) of the profile and layer; -1 when unreadable.
+    int CountAssignments() const;
+    // Whether one more counted assignment fits in the profile and layer: Stored when it does,
+    // LimitReached when kMaxAssignments exist, StoreFailed when they cannot be counted. Nothing is
+    // stored. Apply checks again itself, inside its write.
     KeyResult CheckLimit() const;
 
     // Stores `function` (its type, values and description) for the selected key in the current
-    // profile and layer, after the key and limit checks; values 0 and 0 restore the default.
+    // profile and layer, after the key and limit checks; values 0 and 0 restore the default. The
+    // limit refuses only a counted function for a key that holds no counted one yet: replacing an
+    // assignment does not add one. The check and the write are one transaction; a failed write
+    // leaves the key's old function in place (StoreFailed). A restore clears the selection, as the
+    // view shows none then; a restore of a key without a row changes nothing and applies nothing.
     KeyResult Apply(KeyFunction function);
     // The picker's item: type 2 below item id 500, 12 from 500 on.
     KeyResult Pick(int itemId, int value2, int value3, const std::wstring& description);
     KeyResult Disable(const std::wstring& description);
     KeyResult Restore();
+    // Every assignment of the profile and current layer, in one transaction.
+    KeyResult ResetLayer();
     // Every assignment of the profile, all layers.
     KeyResult ResetProfile();
 

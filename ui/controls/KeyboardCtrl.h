@@ -22,6 +22,7 @@
 
 #include "ui/controls/KeyInfo.h"
 #include "ui/framework/MPanel.h"
+#include "ui/framework/TextStyle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -101,6 +102,14 @@ public:
     bool IsTipShown() const;
     std::vector<std::wstring> GetTipLines() const;
 
+    // For tests and benchmarks: how often the whole keyboard was rendered into the cached picture, the
+    // picture's origin in the control, the animation's tick divisor and whether a frame is being drawn.
+    int GetRenderCount() const { return renders_; }
+    CPoint GetPictureOrigin() const { return CPoint(originX_, originY_); }
+    int GetTickDivisor() const { return tickDivisor_; }
+    bool IsFrameActive() const { return frameActive_; }
+    bool GetAnimate() const { return animate_; }
+
     const wchar_t* GetClassNameW() const override { return L"KeyboardCtrl"; }
     void InitControl(PaintManager* manager) override;
     void SetControlRect(CRect rect) override;
@@ -113,14 +122,61 @@ public:
     int OnControlRButtonUp(unsigned keys, CPoint pt) override;
 
 private:
-    // The helper writes the private part: state as described above, members initialised where
-    // declared, one std::mutex for the key list and the frame data.
-    std::mutex lock_;
+    // Repaint request with a fresh rendering; callers must not hold the lock.
+    void Rerender();
+    // The window client rectangle of a key (picture coordinates moved by the origin and the control's
+    // top-left corner).
+    CRect ClientRectOf(const KeyInfo& key) const;
+    // The first key containing `pt` (window client coordinates), -1 for none. Must hold the lock.
+    int KeyAt(CPoint pt) const;
+    // The first key with `keyCode`, null for none. Must hold the lock.
+    KeyInfo* FindKey(unsigned long keyCode);
+    // Places the picture in a control of `rect`.
+    void PlacePicture(CRect rect);
+    // Rubber-band selection for a move to `pt` with a button held.
+    void CalFrameSelect(CPoint pt);
+    // Shows the tip over key `index`, hides it for -1.
+    void ShowTipFor(int index);
+    void HideTip();
+    // The whole keyboard, by mode, into the cached picture.
+    void Render(cairo_t* cr, const CRect& slot);
+    void DrawTextAndIcon(cairo_t* cr, const TextStyle& style, const KeyInfo& key, const CRect& rect) const;
+    void DrawFrame(HDC& hdc) const;
+    // Whether hover and selection show in the current mode.
+    bool ShowsSelection() const { return mode_ == kModeCustom; }
+
+    // Guards the key list, the picture and the light frames.
+    mutable std::mutex lock_;
     std::vector<KeyInfo> keys_;
+    std::shared_ptr<const Image> picture_;
+    std::vector<unsigned char> frames_;
+    int frameStride_ = 0; // keys per frame when the frames were given
+    int frameCount_ = 0;
+    int frame_ = 0;
+    int ticks_ = 0;
+
     std::atomic<int> mode_ = kModePlain;
     std::atomic<int> selected_ = -1;
     std::atomic<int> hovered_ = -1;
     std::atomic<unsigned> currentKeyCode_ = 0;
+    std::atomic<int> originX_ = 6;
+    std::atomic<int> originY_ = 6;
+    std::atomic<int> width_ = 0;
+    std::atomic<int> height_ = 0;
+    std::atomic<int> musicBrightness_ = 255;
+    std::atomic<int> tickDivisor_ = 0;
+    std::atomic<COLORREF> customColor_ = COLORREF(0x000000FF);
+    std::atomic<bool> tipsEnabled_ = false;
+    std::atomic<int> frameSelect_ = 0;
+    std::atomic<bool> animate_ = true;
+    std::atomic<int> renders_ = 0;
+
+    // The rubber band: window thread only.
+    std::atomic<bool> frameActive_ = false;
+    bool pressed_ = false; // a press inside started a possible frame
+    CPoint frameStart_;
+    CPoint frameCurrent_;
+
     std::unique_ptr<KeyboardTips> tips_;
 };
 

@@ -21,6 +21,7 @@
 #include "ui/controls/DPIControl.h"
 #include "ui/controls/DownloadButton.h"
 #include "ui/controls/KeyFuncControl.h"
+#include "ui/controls/KeyboardCtrl.h"
 #include "ui/controls/MButton.h"
 #include "ui/controls/MComboBox.h"
 #include "ui/controls/MEdit.h"
@@ -127,7 +128,10 @@ const Entry kEntries[] = {
     {L"MPalette", kBoth, nullptr},
     {L"CColorPalette", kBoth, nullptr},
     {L"CColorSelect", kBoth, nullptr},
-    {L"KeyboardCtrl", kBoth, nullptr},
+    {L"KeyboardCtrl", kBoth,
+     [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
+         return std::make_unique<KeyboardCtrl>(p, id, r, a);
+     }},
     {L"KeyFuncControl", kPanel,
      [](MObject* p, unsigned id, CRect r, const wchar_t*, int a, int) -> std::unique_ptr<MControl> {
          return std::make_unique<KeyFuncControl>(p, id, r, a);
