@@ -34,14 +34,16 @@ struct IconText {
     int text;
 };
 constexpr IconText kIconTexts[] = {
-    {232, 272}, {233, 235}, {234, 234}, {235, 236}, {236, 231}, {237, 232}, {238, 230}, {239, 233}, {240, 271},
-    {241, 273}, {242, 270}, {243, 276}, {244, 277}, {245, 275}, {246, 274}, {247, 279}, {248, 278}, {249, 252},
+    {232, 272}, {233, 235}, {234, 234}, {235, 236}, {236, 231}, {237, 232},
+    {238, 230}, {239, 233}, {240, 271}, {241, 273}, {242, 270}, {243, 276},
+    {244, 277}, {245, 275}, {246, 274}, {247, 279}, {248, 278}, {249, 252},
 };
 
 } // namespace
 
 KeyPage::KeyPage(ConfigStore& store, KeyPageHost& host, PagePrompts& prompts)
-    : host_(host), prompts_(prompts), assignments_(store, [this] { host_.ApplyProfile(); }) {}
+    : host_(host), prompts_(prompts), assignments_(store, [this] { host_.ApplyProfile(); }),
+      text_([](int id) { return LoadText(id); }, [] { return LanguageId(); }) {}
 
 KeyPage::~KeyPage() = default;
 
@@ -64,8 +66,9 @@ void KeyPage::Build(MDialog& /*dialog*/, MControl& area) {
         }
         layerButtons_[layer] = button;
     }
-    layerMark_ = area.CreateArea<CArea>(kLayerMark, CRect(kPickerLeft, kLowerTop + kRowHeight - kLayerMarkHeight,
-                                                          kPickerLeft + kLayerButtonWidth, kLowerTop + kRowHeight));
+    layerMark_ =
+        area.CreateArea<CArea>(kLayerMark, CRect(kPickerLeft, kLowerTop + kRowHeight - kLayerMarkHeight,
+                                                 kPickerLeft + kLayerButtonWidth, kLowerTop + kRowHeight));
     if (layerMark_) {
         layerMark_->SetColor(ARGBToColorRef(palette::kAccent));
     }
@@ -114,13 +117,15 @@ void KeyPage::ShowLayerButtons() {
     for (int layer = 0; layer < KeyAssignments::kLayerCount; ++layer) {
         if (CTextButton* button = layerButtons_[layer]) {
             const ARGB normal = layer == shown ? palette::kAccent : palette::kTextSecondary;
-            button->SetTextButtonColor(normal, palette::kAccentHover, palette::kAccentPressed, palette::kTextDisabled);
+            button->SetTextButtonColor(normal, palette::kAccentHover, palette::kAccentPressed,
+                                       palette::kTextDisabled);
             button->UpdateControl();
         }
     }
     if (layerMark_ && layerButtons_[shown]) {
         const CRect button = layerButtons_[shown]->GetRect();
-        layerMark_->SetRect(CRect(button.left, button.bottom - kLayerMarkHeight, button.right, button.bottom));
+        layerMark_->SetRect(
+            CRect(button.left, button.bottom - kLayerMarkHeight, button.right, button.bottom));
         layerMark_->UpdateControl();
     }
 }
@@ -205,8 +210,10 @@ void KeyPage::ShowProfileKeys() {
 
 void KeyPage::MarkKey(const KeyFunction& function) {
     keyboard_->SetKeyCheck(static_cast<unsigned long>(function.key_code), 1);
-    const KeyTip tip = KeyFunctionTip(function, LanguageId(), [](int id) { return LoadText(id); });
-    keyboard_->SetTipKey(static_cast<unsigned long>(function.key_code), tip.title, tip.text);
+    const KeyTip tip = text_.Tip(function);
+    if (tip.shown) {
+        keyboard_->SetTipKey(static_cast<unsigned long>(function.key_code), tip.title, tip.text);
+    }
 }
 
 void KeyPage::CheckPicker(const KeyFunction* function) {
@@ -214,7 +221,8 @@ void KeyPage::CheckPicker(const KeyFunction* function) {
         return;
     }
     if (function && (function->macro_type == 2 || function->macro_type == 12)) {
-        picker_->SetItemCheckByItemData(function->macro_value, function->macro_value2, function->macro_value3);
+        picker_->SetItemCheckByItemData(function->macro_value, function->macro_value2,
+                                        function->macro_value3);
     } else {
         picker_->SetItemCheckByItemData(0, 0, 0);
     }
@@ -352,8 +360,8 @@ void KeyPage::AddKey(const KeyItem& key) {
         return;
     }
     const CRect rect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom);
-    keyboard_->AddKeyItem(key.name, key.desc.empty() ? key.name : key.desc, static_cast<unsigned long>(key.code),
-                          rect, key.icon);
+    keyboard_->AddKeyItem(key.name, key.desc.empty() ? key.name : key.desc,
+                          static_cast<unsigned long>(key.code), rect, key.icon);
 }
 
 } // namespace kw

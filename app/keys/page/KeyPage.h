@@ -11,6 +11,7 @@
 // CurrentLayer); everything else runs on the window's thread.
 
 #include "app/keys/KeyAssignments.h"
+#include "app/keys/KeyFunctionText.h"
 #include "app/keys/page/KeyPageHost.h"
 #include "app/keys/page/PagePrompts.h"
 #include "app/keys/page/ProfileView.h"
@@ -96,6 +97,7 @@ private:
     KeyPageHost& host_;
     PagePrompts& prompts_;
     KeyAssignments assignments_;
+    KeyFunctionText text_;
     std::atomic<int> profile_ = 0;
     std::atomic<int> layer_ = 0;
 
