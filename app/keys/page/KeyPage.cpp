@@ -265,17 +265,18 @@ void KeyPage::KeyMenu(int code) {
 }
 
 void KeyPage::MenuChosen(int entry) {
+    const int key = assignments_.SelectedKey();
     switch (entry) {
     case kMenuDefault:
-        ShowResult(assignments_.Restore());
+        ShowResult(key, assignments_.Restore());
         break;
     case kMenuDisable:
-        ShowResult(assignments_.Disable(LoadText(kMenuDisable)));
+        ShowResult(key, assignments_.Disable(LoadText(kMenuDisable)));
         break;
     case kMenuMacro:
     case kMenuShortcut:
         if (const KeyResult limit = assignments_.CheckLimit(); limit != KeyResult::Stored) {
-            ShowResult(limit);
+            ShowResult(key, limit);
         }
         break;
     default:
@@ -295,11 +296,11 @@ void KeyPage::PickFunction() {
     if (!picker_->GetCurItemData(first, value, value2, value3, text)) {
         return;
     }
-    ShowResult(assignments_.Pick(value, value2, value3, text));
+    const int key = assignments_.SelectedKey();
+    ShowResult(key, assignments_.Pick(value, value2, value3, text));
 }
 
-void KeyPage::ShowResult(KeyResult result) {
-    const int key = assignments_.SelectedKey();
+void KeyPage::ShowResult(int key, KeyResult result) {
     switch (result) {
     case KeyResult::NoKey:
     case KeyResult::FnKey:
@@ -309,6 +310,7 @@ void KeyPage::ShowResult(KeyResult result) {
         prompts_.Message(LoadText(kTextLimitTitle), LoadText(kTextLimit), false);
         return;
     case KeyResult::Stored: {
+        // The key stays selected; its stored function is read back for its tip.
         KeyFunction stored;
         if (assignments_.SelectKey(key, &stored) == KeyResult::Stored && keyboard_) {
             MarkKey(stored);

@@ -86,8 +86,8 @@ public:
     const KeyAssignments& Assignments() const { return assignments_; }
 
 private:
-    // Shows what `result` of a change to the selected key means.
-    void ShowResult(KeyResult result);
+    // Shows what `result` of a change to `key` (the key selected before it) means.
+    void ShowResult(int key, KeyResult result);
     // The key's mark and tip for its stored function.
     void MarkKey(const KeyFunction& function);
     void CheckPicker(const KeyFunction* function);
