@@ -280,15 +280,15 @@ TEST_F(CloseOnX11, InTheXSystemTrayTheIconAndTheProgramsOwnMenu) {
 
     ClickClose(*window);
     EXPECT_FALSE(WaitShown(kWindowWidth, kWindowHeight, false)) << "hidden";
-    Click({100, 100}, 12, 12); // the icon
+    Click({test::FakeTrayManager::kLeft, test::FakeTrayManager::kTop}, 12, 12); // the icon
     window = WaitShown(kWindowWidth, kWindowHeight);
     EXPECT_TRUE(window) << "shown again";
 
     // The right button: the program's menu at the pointer, its last entry ends the program.
-    Click({100, 100}, 12, 12, 3);
+    Click({test::FakeTrayManager::kLeft, test::FakeTrayManager::kTop}, 12, 12, 3);
     const auto menu = ShownNamed("Menu Window");
     ASSERT_TRUE(menu) << Log();
-    EXPECT_NEAR((*menu)[0], 112, 40);
+    EXPECT_NEAR((*menu)[0], test::FakeTrayManager::kLeft + 12, 40);
     Click({(*menu)[0], (*menu)[1]}, (*menu)[2] / 2, (*menu)[3] * 3 / 4);
     EXPECT_EQ(WaitForExit(10s), 0) << Log();
 }

@@ -177,7 +177,7 @@ protected:
         return marks;
     }
 
-    test::XvfbServer xvfb;
+    test::XvfbServer xvfb{"1280x1024x24"}; // room for the whole main window
     test::TempDir dir;
     ScopedEnv display{"DISPLAY", xvfb.Display() ? std::optional<std::string>(xvfb.Display()) : std::nullopt};
     ScopedEnv product{"KEYWRIGHT_PRODUCT_DIR", std::string(KW_SOURCE_DIR) + "/product"};
