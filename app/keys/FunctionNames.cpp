@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace kw {
 
@@ -181,27 +182,6 @@ const Modifier* FindModifier(int bit) {
     return nullptr;
 }
 
-// The text a key stands for in a description: what is drawn on it, else its name.
-std::wstring KeyText(int code) {
-    std::wstring text = KeyCodeName(code);
-    if (text.empty()) {
-        text = FromUtf8(KeyCodeToName(code));
-    }
-    return text.empty() ? L"key:" + std::to_wstring(code) : text;
-}
-
-// The description of a key with modifiers, as the custom key dialog builds it: the modifiers in the
-// order Shift, Ctrl, Win, Alt, the later ones each as "+ Name", then " + " and the key.
-std::wstring CombinationText(int code, int modifiers) {
-    std::wstring text;
-    for (const Modifier& modifier : kModifiers) {
-        if ((modifiers & modifier.bit) != 0) {
-            text += text.empty() ? modifier.text : std::wstring(L"+ ") + modifier.text;
-        }
-    }
-    return text.empty() ? KeyText(code) : text + L" + " + KeyText(code);
-}
-
 bool IsKeyboardCode(int code) {
     return code >= 4 && code <= kLastKeyboardCode && code != kFnCode;
 }
@@ -301,7 +281,31 @@ const char* FunctionNameErrorText(FunctionNameError error) {
     return "unknown";
 }
 
-FunctionNames::FunctionNames(ConfigStore& store, const KeyFunctionText& text) : store_(store), text_(text) {}
+FunctionNames::FunctionNames(ConfigStore& store, const KeyFunctionText& text, KeyLabelSource keyLabels)
+    : store_(store), text_(text), keyLabels_(std::move(keyLabels)) {}
+
+std::wstring FunctionNames::KeyText(int code) const {
+    std::wstring text = keyLabels_ ? keyLabels_(code) : std::wstring();
+    if (text.empty()) {
+        text = KeyCodeName(code);
+    }
+    if (text.empty()) {
+        text = FromUtf8(KeyCodeToName(code));
+    }
+    return text.empty() ? L"key:" + std::to_wstring(code) : text;
+}
+
+// The description of a key with modifiers, as the custom key dialog builds it: the modifiers in the
+// order Shift, Ctrl, Win, Alt, the later ones each as "+ Name", then " + " and the key.
+std::wstring FunctionNames::CombinationText(int code, int modifiers) const {
+    std::wstring text;
+    for (const Modifier& modifier : kModifiers) {
+        if ((modifiers & modifier.bit) != 0) {
+            text += text.empty() ? modifier.text : std::wstring(L"+ ") + modifier.text;
+        }
+    }
+    return text.empty() ? KeyText(code) : text + L" + " + KeyText(code);
+}
 
 std::vector<FunctionNameHelp> FunctionNames::Help() {
     std::vector<FunctionNameHelp> help = {

@@ -15,6 +15,7 @@
 #include "app/store/ConfigStore.h"
 #include "app/store/KeyFunction.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ struct ParsedFunction {
     KeyFunction function;
 };
 
+// The text a key stands for in a description: the function picker's label for it in the program.
+using KeyLabelSource = std::function<std::wstring(int code)>;
+
 // One line of the list of function names.
 struct FunctionNameHelp {
     std::string name;
@@ -66,7 +70,9 @@ struct FunctionNameHelp {
 
 class FunctionNames {
 public:
-    FunctionNames(ConfigStore& store, const KeyFunctionText& text);
+    // Keys are described by `keyLabels`; where it gives no text (or is null), by the text drawn on
+    // the key, else by the key's name.
+    FunctionNames(ConfigStore& store, const KeyFunctionText& text, KeyLabelSource keyLabels = nullptr);
 
     ParsedFunction Parse(std::string_view name) const;
     // The name of a stored function; Parse of it gives the function back for every type Parse
@@ -78,9 +84,13 @@ public:
 
 private:
     ParsedFunction ParseMacro(std::string_view name) const;
+    std::wstring KeyText(int code) const;
+    // A key with modifiers, as the custom key dialog describes it.
+    std::wstring CombinationText(int code, int modifiers) const;
 
     ConfigStore& store_;
     const KeyFunctionText& text_;
+    KeyLabelSource keyLabels_;
 };
 
 const char* FunctionNameErrorText(FunctionNameError error);

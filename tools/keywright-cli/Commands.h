@@ -26,6 +26,7 @@ int RunStore(CliContext& context, const std::vector<std::string>& args);
 int RunDownload(CliContext& context, const std::vector<std::string>& args);
 int RunLight(CliContext& context, const std::vector<std::string>& args);
 int RunProfiles(CliContext& context, const std::vector<std::string>& args);
+int RunKeys(CliContext& context, const std::vector<std::string>& args);
 
 // Every command, in the order help lists them.
 inline const Command kCommands[] = {
@@ -42,6 +43,8 @@ inline const Command kCommands[] = {
      "lighting modes; set a mode or per-key colours", RunLight},
     {"profiles", "profiles list | add [NAME] | rename OLD NEW | delete NAME | select NAME",
      "the selected model's profiles; the active one is marked", RunProfiles},
+    {"keys", "keys list | set KEY FUNCTION | reset KEY|--all | functions",
+     "key functions of a profile (--profile NAME) and layer (--layer 0|1)", RunKeys},
 };
 
 } // namespace kw::cli

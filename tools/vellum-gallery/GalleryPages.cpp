@@ -10,6 +10,7 @@
 #include "tools/vellum-gallery/GalleryShot.h"
 #include "tools/vellum-gallery/IndicatorsPage.h"
 #include "tools/vellum-gallery/KeyFuncPage.h"
+#include "tools/vellum-gallery/KeyboardPage.h"
 #include "tools/vellum-gallery/ListsPage.h"
 #include "tools/vellum-gallery/MenusPage.h"
 #include "tools/vellum-gallery/RecordListPage.h"
@@ -72,6 +73,7 @@ const std::vector<GalleryPageEntry>& GalleryPageTable() {
         {"editors", RunEditorsPage},
         {"close", RunCloseQuestionPage},
         {"keyfunc", RunKeyFuncPage},
+        {"keyboard", RunKeyboardPage},
     };
     // clang-format on
     return table;

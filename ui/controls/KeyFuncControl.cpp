@@ -294,6 +294,15 @@ const wchar_t* KeyFuncControl::DefaultDescription(int value) {
     return L"";
 }
 
+const wchar_t* KeyFuncControl::KeyLabel(int value) {
+    for (const KeyEntry& key : kKeys) {
+        if (key.usage == value) {
+            return key.text;
+        }
+    }
+    return L"";
+}
+
 void KeyFuncControl::UseDefaultDescriptions() {
     for (const IconEntry& icon : kIcons) {
         SetItemDesc(icon.value, icon.description);

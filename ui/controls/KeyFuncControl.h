@@ -54,6 +54,9 @@ public:
     void UseDefaultDescriptions();
     // The English description of an icon function; empty for other values.
     static const wchar_t* DefaultDescription(int value);
+    // The label of the first key item of `value`, which picking it stores as the description; empty
+    // for values without a key item.
+    static const wchar_t* KeyLabel(int value);
     // Unchecks and unpresses; then, when `value` is not 0, checks the first item whose value, data2 and
     // data3 all equal the arguments. Repaints. (0, 0, 0) clears the highlight.
     void SetItemCheckByItemData(int value, int data2, int data3);

@@ -361,6 +361,10 @@ std::vector<std::wstring> KeyboardCtrl::GetTipLines() const {
     return {lines.begin(), lines.end()};
 }
 
+CRect KeyboardCtrl::GetTipRect() const {
+    return tips_ && tips_->GetSafeHwnd() ? tips_->GetWindowRect() : CRect();
+}
+
 void KeyboardCtrl::HideTip() {
     if (tips_) {
         tips_->Hide();
@@ -621,9 +625,11 @@ void KeyboardCtrl::Rerender() {
 void KeyboardCtrl::DrawTextAndIcon(cairo_t* cr, const TextStyle& style, const KeyInfo& key,
                                    const CRect& rect) const {
     auto label = [&](const CRect& place) {
-        MRender::DrawTextW(cr, Moved(place, 1, 1), key.label, kTextShadow, style, kAlignCenter,
-                           kVAlignCenter);
-        MRender::DrawTextW(cr, place, key.label, kTextWhite, style, kAlignCenter, kVAlignCenter);
+        // A label wider than its key goes over two lines rather than past the key's edges.
+        const bool wrap = MRender::GetTextBounds(style, key.label).cx > place.Width() - 2;
+        MRender::DrawTextW(cr, Moved(place, 1, 1), key.label, kTextShadow, style, kAlignCenter, kVAlignCenter,
+                           wrap);
+        MRender::DrawTextW(cr, place, key.label, kTextWhite, style, kAlignCenter, kVAlignCenter, wrap);
     };
     if (!key.icon) {
         label(rect);

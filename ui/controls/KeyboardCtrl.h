@@ -101,6 +101,8 @@ public:
     void SetTips(const KeyInfo* key, CRect keyRect, bool show);
     bool IsTipShown() const;
     std::vector<std::wstring> GetTipLines() const;
+    // The tip window's rectangle on the screen; empty before the first tip.
+    CRect GetTipRect() const;
 
     // For tests and benchmarks: how often the whole keyboard was rendered into the cached picture, the
     // picture's origin in the control, the animation's tick divisor and whether a frame is being drawn.
