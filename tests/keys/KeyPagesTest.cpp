@@ -60,6 +60,8 @@ constexpr int kKeyA = 4;
 constexpr int kKeyB = 5;
 constexpr int kKeyFn = 175;
 constexpr int kVolumeUp = 234;
+constexpr int kPictureLeft = 200;
+constexpr int kPictureTop = 150;
 
 class KeyPages : public vellum::test::OffscreenUi {
 protected:
@@ -74,6 +76,7 @@ protected:
         window.ShowWindow(SW_SHOWNORMAL);
         // Three keys of a layout, as the catalog hands them over.
         keys.ClearKeys();
+        keys.SetPicture({kPictureLeft, kPictureTop, 400, 100, L"keyboard/kw104.png"});
         keys.AddKey({L"A", L"A", kKeyA, {10, 10, 50, 50}, L""});
         keys.AddKey({L"B", L"B", kKeyB, {60, 10, 100, 50}, L""});
         keys.AddKey({L"Fn", L"Fn", kKeyFn, {110, 10, 150, 50}, L""});
@@ -128,16 +131,20 @@ protected:
         return -1;
     }
     KeyInfo Key(int code) { return View().GetKeyItems().at(static_cast<size_t>(IndexOfKey(code))); }
-    // A left click on a key of the keyboard view, as the view reports it.
-    void ClickKey(int code) {
-        View().SetSelectItem(IndexOfKey(code));
-        window.OnMessage(KeyPage::kKeyboard, KeyboardCtrl::kNotifyClick,
-                         static_cast<unsigned>(IndexOfKey(code)), code);
+    // A click with the pointer on a key of the keyboard view: the picture lies where the layout
+    // put it.
+    void ClickKey(int code, int button = 1) {
+        const CRect key = Key(code).rect;
+        const CPoint p(kPictureLeft + key.left + 5, kPictureTop + key.top + 5);
+        const HWND hwnd = window.GetSafeHwnd();
+        Advance(1000);
+        DeliverPointerMove(hwnd, p);
+        DispatchPendingMessages();
+        DeliverButton(hwnd, button, true, p);
+        DeliverButton(hwnd, button, false, p);
+        DispatchPendingMessages();
     }
-    void RightClickKey(int code) {
-        window.OnMessage(KeyPage::kKeyboard, KeyboardCtrl::kNotifyRightClick,
-                         static_cast<unsigned>(IndexOfKey(code)), code);
-    }
+    void RightClickKey(int code) { ClickKey(code, 3); }
     // A click on the picker's item of `value`, with the pointer.
     void PickValue(int value) {
         KeyFuncControl& picker = *keys.Picker();

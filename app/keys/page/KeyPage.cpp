@@ -348,8 +348,9 @@ void KeyPage::SetPicture(const KeyboardPicture& picture) {
     if (!keyboard_) {
         return;
     }
-    // The layout places the picture in the window; the view keeps its margin around it.
-    keyboard_->SetRect(CRect(picture.xpos - kPictureMargin, picture.ypos - kPictureMargin,
+    // The layout places the picture in the window. The view centres it horizontally at its top
+    // edge; the margin on the other sides leaves room for the outlines of the outer keys.
+    keyboard_->SetRect(CRect(picture.xpos - kPictureMargin, picture.ypos,
                              picture.xpos + picture.width + kPictureMargin,
                              picture.ypos + picture.height + kPictureMargin));
     keyboard_->SetKeyboardImage(picture.image);

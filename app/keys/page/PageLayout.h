@@ -8,10 +8,10 @@
 
 namespace kw::keypage {
 
-// The keyboard view until a layout gives the picture's place; the view keeps a 6-pixel margin
-// around the picture.
+// The keyboard view until a layout gives the picture's place; it reaches 6 pixels beyond the
+// picture left, right and below.
 inline constexpr int kPictureMargin = 6;
-inline constexpr vellum::CRect kKeyboardRect(119, 144, 1161, 482);
+inline constexpr vellum::CRect kKeyboardRect(119, 150, 1161, 482);
 
 // Below the keyboard.
 inline constexpr int kLowerTop = 496;
