@@ -317,6 +317,34 @@ TEST_F(KeyPages, TheTwoHundredthProfileIsTheLast) {
     EXPECT_EQ(store.ListProfiles(stored), ProfileBook::kMaxProfiles);
 }
 
+// A connection of the same model (its layout loaded again) keeps the list and puts the marks back;
+// another model brings its own store and its own profiles.
+TEST_F(KeyPages, ConnectionsReloadWhatTheyChanged) {
+    ClickRow(1);
+    const int second = profiles.CurrentProfile();
+    ClickKey(kKeyA);
+    PickValue(kVolumeUp);
+    ASSERT_EQ(Key(kKeyA).check, 1);
+
+    keys.ClearKeys();
+    keys.SetPicture({kPictureLeft, kPictureTop, 400, 100, L"keyboard/kw104.png"});
+    keys.AddKey({L"A", L"A", kKeyA, {10, 10, 50, 50}, L""});
+    keys.AddKey({L"B", L"B", kKeyB, {60, 10, 100, 50}, L""});
+    window.ShowConnection({ConnectionState::Connected, 0, 201});
+    Settle();
+    EXPECT_EQ(List().GetCurSel(), 1);
+    ExpectOneCurrentProfile(second);
+    EXPECT_EQ(Key(kKeyA).check, 1);
+    EXPECT_EQ(Key(kKeyA).tipText, LoadText(234));
+
+    ASSERT_TRUE(store.OpenStore(dir.path(), L"KW-Other"));
+    window.ShowConnection({ConnectionState::Connected, 0, 101});
+    Settle();
+    EXPECT_EQ(ListTexts(), (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3"}));
+    ExpectOneCurrentProfile(static_cast<int>(List().GetItemData(0)));
+    EXPECT_EQ(Key(kKeyA).check, 0);
+}
+
 TEST_F(KeyPages, PickingAFunctionStoresMarksAndChecksIt) {
     const int applies = host.applies;
     ClickKey(kKeyA);
