@@ -67,8 +67,9 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
-// A watched key mapped to another key: inject its press or release into the filter and wait for
-// the keyboard report to reach the virtual device. Includes waking the listener thread.
+// A watched key mapped to another key (argument 5, B) or to a consumer function (argument 234,
+// volume up): inject its press or release into the filter and wait for the report to reach the
+// virtual device. Includes waking the listener thread.
 void BM_FilterEventToReport(benchmark::State& state) {
     auto virtualBackend = std::make_unique<InMemoryVirtualBackend>();
     InMemoryVirtualBackend* device = virtualBackend.get();
@@ -86,7 +87,7 @@ void BM_FilterEventToReport(benchmark::State& state) {
     KeyFunction key;
     key.key_code = 30;
     key.macro_type = 2;
-    key.macro_value = 5;
+    key.macro_value = static_cast<int>(state.range(0));
     store.keys.push_back(key);
     NoQueue queue;
     BenchWindow window;
@@ -117,7 +118,7 @@ void BM_FilterEventToReport(benchmark::State& state) {
     state.counters["p99_us"] = Percentile(micros, 0.99);
     state.counters["max_us"] = Percentile(micros, 1.0);
 }
-BENCHMARK(BM_FilterEventToReport)->UseManualTime()->Iterations(20000);
+BENCHMARK(BM_FilterEventToReport)->Arg(5)->Arg(234)->UseManualTime()->Iterations(20000);
 
 // A 1000-event macro with the smallest delay: each event's send time against its planned time
 // (the start of the play plus the planned waits).

@@ -307,22 +307,28 @@ std::wstring FunctionNames::CombinationText(int code, int modifiers) const {
     return text.empty() ? KeyText(code) : text + L" + " + KeyText(code);
 }
 
-std::vector<FunctionNameHelp> FunctionNames::Help() {
+std::vector<FunctionNameHelp> FunctionNames::Help() const {
+    auto text = [this](int id) { return ToUtf8(text_.Text(id)); };
     std::vector<FunctionNameHelp> help = {
         {"default", "the key's own function (removes the assignment)"},
-        {"disable", "the key does nothing"},
+        {"disable", text(KeyFunctionText::kDisabledText)},
         {"KEY", "another key, by its name (see the key names below)"},
         {"ctrl+shift+alt+win+KEY", "a key with modifiers, any of them in any order"},
+        {"key:N", "the key of keyboard usage N, 4-231"},
     };
     for (const Consumer& consumer : kConsumers) {
-        help.push_back({consumer.name, "consumer function " + std::to_string(consumer.code)});
+        help.push_back({consumer.name,
+                        text(consumer.text) + " (consumer function " + std::to_string(consumer.code) + ")"});
     }
     for (const MouseButton& button : kMouseButtons) {
-        help.push_back({button.name, "mouse button " + std::to_string(button.value)});
+        help.push_back({button.name, text(KeyFunctionText::MouseButtonText(button.value))});
     }
-    help.push_back({"preset:N", "shortcut preset N, 1-15"});
-    help.push_back({"media:N", "media function N, 1-7 (play/pause, stop, previous, next, volume up, "
-                               "volume down, mute)"});
+    for (int value = 1; value <= kPresetCount; ++value) {
+        help.push_back({"preset:" + std::to_string(value), text(KeyFunctionText::kShortcutWordText + value)});
+    }
+    for (int value = 1; value <= kMediaCount; ++value) {
+        help.push_back({"media:" + std::to_string(value), text(kFirstMediaText + value - 1)});
+    }
     help.push_back({"macro:NAME", "play the macro named NAME"});
     return help;
 }

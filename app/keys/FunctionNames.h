@@ -79,8 +79,8 @@ public:
     // knows. Types it does not know are named by what they hold ("program:notepad").
     std::string Name(const KeyFunction& function) const;
 
-    // The forms Parse accepts, for `keys functions`.
-    static std::vector<FunctionNameHelp> Help();
+    // The forms Parse accepts, with what they mean in the user's language, for `keys functions`.
+    std::vector<FunctionNameHelp> Help() const;
 
 private:
     ParsedFunction ParseMacro(std::string_view name) const;

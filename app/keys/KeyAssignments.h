@@ -46,7 +46,8 @@ public:
 
     // A click on a key. A code below 1 (or from kNoKey on) and the Fn key clear the selection
     // (kNoKey) and return NoKey or FnKey; otherwise the key is selected and its stored function, when it has
-    // one, is copied to `stored` (Stored) or not (Restored). StoreFailed when the row cannot be read.
+    // one, is copied to `stored` (Stored) or not (Restored). StoreFailed when the row cannot be read
+    // (the key stays selected).
     KeyResult SelectKey(int code, KeyFunction* stored = nullptr);
     void ClearSelection() { selected_ = kNoKey; }
     int SelectedKey() const { return selected_; }

@@ -1,10 +1,13 @@
 #include "app/shell/HostRouteSetup.h"
 
 #include "app/device/hostroute/HostRouteStart.h"
+#include "app/device/hostroute/KeyFilterFactory.h"
 #include "app/device/hostroute/SetupToolInstaller.h"
+#include "app/device/hostroute/VirtualReports.h"
 #include "app/device/hostroute/backends/InMemoryVirtualBackend.h"
 #include "app/shell/CUIMessageBox.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace kw {
@@ -40,38 +43,79 @@ HostRouteSetup::HostRouteSetup(Mode mode) : mode_(mode) {
     case Mode::System:
         kbvirt_ = &Kbvirt::Instance();
         break;
-    case Mode::InMemory:
-        owned_ = std::make_unique<Kbvirt>(std::make_unique<InMemoryVirtualBackend>());
+    case Mode::InMemory: {
+        auto device = std::make_unique<InMemoryVirtualBackend>();
+        memoryDevice_ = device.get();
+        owned_ = std::make_unique<Kbvirt>(std::move(device));
         kbvirt_ = owned_.get();
         break;
+    }
     case Mode::Disabled:
         break;
     }
 }
 
 HostRouteSetup::~HostRouteSetup() {
+    if (filter_) {
+        filter_->Stop();
+    }
     ReleaseKeys();
 }
 
 bool HostRouteSetup::Start(const std::vector<std::pair<uint16_t, uint16_t>>& keyboards) {
     MessageBoxFailure failure;
+    bool started = true;
     switch (mode_) {
     case Mode::Disabled:
         return true;
     case Mode::InMemory: {
         NoInstaller none;
-        return StartHostRoute(*kbvirt_, none, failure);
+        started = StartHostRoute(*kbvirt_, none, failure);
+        break;
     }
     case Mode::System: {
         SetupToolInstaller installer(*kbvirt_, runner_, SetupToolInstaller::FindTool(ExecutableFolder()),
                                      keyboards);
-        return StartHostRoute(*kbvirt_, installer, failure);
+        started = StartHostRoute(*kbvirt_, installer, failure);
+        break;
     }
+    }
+    if (!started) {
+        return false;
+    }
+    KeyFilterChoice choice = MakeKeyFilter(mode_ == Mode::InMemory, keyboards);
+    simulatedFilter_ = choice.simulated;
+    filter_ = std::make_unique<HidUsbFilter::FilterMonitor>(std::move(choice.backend));
+    if (!filter_->Open()) {
+        std::fprintf(stderr, "keywright: the keyboard's key events cannot be read (no access to its event "
+                             "device): re-assigned keys keep their own function on this computer\n");
     }
     return true;
 }
 
+void HostRouteSetup::SetTrace(std::function<void(const std::string&)> trace) {
+    if (!memoryDevice_ || !trace) {
+        return;
+    }
+    memoryDevice_->SetObserver([trace = std::move(trace)](const InMemoryVirtualBackend::Frame& frame) {
+        const std::optional<InputReport> report = InputReportFromFrame(frame);
+        if (!report) {
+            return;
+        }
+        std::string line = "virtual device report " + std::to_string(report->id) + ":";
+        char hex[4];
+        for (uint8_t byte : report->data) {
+            std::snprintf(hex, sizeof hex, " %02x", byte);
+            line += hex;
+        }
+        trace(line);
+    });
+}
+
 void HostRouteSetup::ReleaseKeys() {
+    if (filter_) {
+        filter_->Stop();
+    }
     if (kbvirt_ && kbvirt_->IsOpen()) {
         kbvirt_->ReleaseAll();
     }

@@ -5,12 +5,20 @@
 // installed with keywright-setup (through pkexec) and, when it still cannot be opened, the
 // "Install Driver" message is shown and the program ends with 0. With the simulated keyboard the
 // device lives in memory and nothing is installed; with none wanted (tests) nothing at all is tried.
+//
+// The key filter comes with the device: evdev on the configured keyboards on a real start, an
+// in-memory filter with the simulated keyboard (keys are typed into it with SimulatedFilter()).
 
+#include "app/device/hostroute/FilterMonitor.h"
 #include "app/device/hostroute/Kbvirt.h"
 #include "app/device/hostroute/ProcessRunner.h"
+#include "app/device/hostroute/backends/InMemoryFilterBackend.h"
+#include "app/device/hostroute/backends/InMemoryVirtualBackend.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +43,13 @@ public:
 
     // The device to play on; null when the route is disabled.
     Kbvirt* Device() { return kbvirt_; }
+    // The key filter; null when the route is disabled. Opened by Start (a filter that cannot be
+    // opened leaves the keys with their own functions on this computer; Start says so on stderr).
+    HidUsbFilter::FilterMonitor* Filter() { return filter_.get(); }
+    // The in-memory filter of the simulated keyboard; null otherwise.
+    InMemoryFilterBackend* SimulatedFilter() { return simulatedFilter_; }
+    // Every frame the in-memory device takes is described to `trace` (the simulated keyboard only).
+    void SetTrace(std::function<void(const std::string&)> trace);
 
     // End of the program: no key stays pressed.
     void ReleaseKeys();
@@ -43,6 +58,9 @@ private:
     Mode mode_;
     std::unique_ptr<Kbvirt> owned_;
     Kbvirt* kbvirt_ = nullptr;
+    InMemoryVirtualBackend* memoryDevice_ = nullptr;
+    std::unique_ptr<HidUsbFilter::FilterMonitor> filter_;
+    InMemoryFilterBackend* simulatedFilter_ = nullptr;
     SpawnProcessRunner runner_;
 };
 

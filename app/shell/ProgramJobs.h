@@ -38,6 +38,9 @@ public:
     void StopMacros();
 
     bool StoreOpen() const { return storeOpen_; }
+    // The macro player; null without a virtual device.
+    MacroPlayer* Player() { return macros_.get(); }
+    HostKeyStore& HostStore() { return hostStore_; }
 
 private:
     KeyboardAccess& access_;

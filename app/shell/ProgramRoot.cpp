@@ -5,18 +5,22 @@
 #include "app/device/hostroute/ProcessRunner.h"
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
+#include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
 #include "app/keys/page/KeyPage.h"
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
 #include "app/keys/page/WindowPrompts.h"
 #include "app/shell/HostRouteSetup.h"
+#include "app/shell/ProgramHostWindow.h"
 #include "app/shell/ProgramJobs.h"
 #include "app/shell/ProgramTray.h"
+#include "app/shell/simulate/SimulatedKeyInput.h"
 #include "app/shell/system/SystemPower.h"
 #include "app/shell/window/EmptyPage.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
+#include "base/clipboard/X11Clipboard.h"
 #include "ui/framework/DisplayScale.h"
 #include "ui/framework/ScreenCapture.h"
 #include "ui/framework/WindowApi.h"
@@ -26,8 +30,17 @@
 namespace kw {
 
 struct ProgramRoot::Parts {
-    explicit Parts(MainWindowActions& actions) : window(actions), bridge(window), shell(runner) {
+    explicit Parts(MainWindowActions& actions)
+        : window(actions), bridge(window), shell(runner), hostWindow(window) {
         bridge.SetKeyboardView(kMenuCustomKey, &keys);
+        hostWindow.SetSources([this] { return keys.CurrentProfile(); },
+                              [this] { return keys.CurrentLayer(); },
+                              [this](int profile) { keys.SwitchProfile(profile); });
+        keyHost.SetApply([this] {
+            if (hostKeys) {
+                hostKeys->ApplyProfile();
+            }
+        });
     }
 
     KeyboardDlg window;
@@ -40,11 +53,16 @@ struct ProgramRoot::Parts {
     std::unique_ptr<SystemPower> power;
     SpawnProcessRunner runner;
     SpawnHostShell shell;
-    // The custom-keys tab: the profile list and the key page.
+    // The custom-keys tab: the profile list and the key page (before the host keys, which read the
+    // key page's profile and layer until they end).
     WindowPrompts prompts{window};
     ProgramKeyPageHost keyHost{bridge, window};
     KeyPage keys{ConfigStore::Instance(), keyHost, prompts};
     ProfilePage profiles{ConfigStore::Instance(), keyHost, prompts, keys};
+    ProgramHostWindow hostWindow;
+    std::unique_ptr<X11Clipboard> clipboard;
+    std::unique_ptr<HostKeys> hostKeys;
+    std::unique_ptr<SimulatedKeyInput> simulatedKeys;
     // The pages whose controls come with their own work show their frame.
     EmptyPage macros, lighting, settings;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
@@ -62,7 +80,14 @@ void ProgramRoot::Shutdown() {
         return;
     }
     Parts& p = *parts_;
-    // No more plug events, no macro that waits for a key, then the worker after its current job.
+    // No more typed keys, plug events, no macro that waits for a key, then the worker after its
+    // current job.
+    if (p.simulatedKeys) {
+        p.simulatedKeys->Stop();
+    }
+    if (p.hostKeys) {
+        p.hostKeys->Shutdown();
+    }
     if (p.access) {
         p.access->StopDeviceEvents();
     }
@@ -119,6 +144,9 @@ int ProgramRoot::Run() {
                              "(see keywright-setup --print-rules, or start with --no-host-route)\n");
         return 0;
     }
+    if (options_.trace) {
+        p.hostRoute->SetTrace(access.trace);
+    }
 
     p.jobs = std::make_unique<ProgramJobs>(*p.access, *p.catalog, p.hostRoute->Device(), state_.dataFolder);
     p.jobs->Register();
@@ -141,6 +169,8 @@ int ProgramRoot::Run() {
         return 1;
     }
 
+    StartHostKeys();
+
     p.power =
         std::make_unique<SystemPower>(p.window, p.access->Link(), p.access->Manager(), p.access->Simulator());
     p.bridge.SetConnectionListener(
@@ -156,6 +186,26 @@ int ProgramRoot::Run() {
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     Shutdown();
     return exitCode_;
+}
+
+void ProgramRoot::StartHostKeys() {
+    Parts& p = *parts_;
+    Kbvirt* device = p.hostRoute->Device();
+    HidUsbFilter::FilterMonitor* filter = p.hostRoute->Filter();
+    MacroPlayer* player = p.jobs->Player();
+    if (!device || !filter || !player) {
+        return;
+    }
+    p.clipboard = std::make_unique<X11Clipboard>();
+    p.hostKeys = std::make_unique<HostKeys>(*device, *filter, p.jobs->HostStore(), p.access->Link(), *player,
+                                            p.hostWindow, p.shell, *p.clipboard);
+    p.hostKeys->Listen();
+    p.hostKeys->ApplyProfile();
+    if (!options_.simulatedKeys.empty() && p.hostRoute->SimulatedFilter()) {
+        p.simulatedKeys =
+            std::make_unique<SimulatedKeyInput>(*p.hostRoute->SimulatedFilter(), options_.simulatedKeys);
+        p.simulatedKeys->Start();
+    }
 }
 
 void ProgramRoot::CloseRequested() {

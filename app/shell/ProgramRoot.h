@@ -19,6 +19,7 @@ struct ProgramOptions {
     int tab = -1;               // the tab item to show once connected (-1: as the connection decides)
     std::string screenshot;     // write the window to this PNG once connected, then end
     bool hostRoute = true;      // play key functions through a virtual device (--no-host-route: none)
+    std::string simulatedKeys;  // key events typed on the simulated keyboard (--sim-keys FILE)
 };
 
 class ProgramRoot : public MainWindowActions {
@@ -35,6 +36,8 @@ public:
 private:
     // Every thread the program started is stopped and joined, and no key is left pressed.
     void Shutdown();
+    // The key handler on the host route's filter and device, when both exist.
+    void StartHostKeys();
 
     void CloseRequested() override;
     void EndRequested() override;

@@ -23,6 +23,10 @@ void PrintHelp() {
                 "  --screenshot FILE          write the window to FILE (PNG) once connected, then exit\n"
                 "  --no-host-route            play no key function on this computer: no virtual device\n"
                 "                             is opened or installed\n"
+                "  --sim-keys FILE            with --simulate: type on the simulated keyboard from FILE\n"
+                "                             (a file, a named pipe or - for standard input), one\n"
+                "                             event a line: down CODE, up CODE or tap CODE (CODE a\n"
+                "                             HID keyboard usage, 4 = A)\n"
                 "  --quit                     end the copy that runs for this user, waiting until it has\n"
                 "                             ended (exit 1 when none runs or it does not end)\n"
                 "  --help                     show this help and exit\n"
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
             quit = true;
         } else if (std::strcmp(arg, "--trace") == 0) {
             options.trace = true;
-        } else if (std::strcmp(arg, "--tab") == 0 || std::strcmp(arg, "--screenshot") == 0) {
+        } else if (std::strcmp(arg, "--tab") == 0 || std::strcmp(arg, "--screenshot") == 0 ||
+                   std::strcmp(arg, "--sim-keys") == 0) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "keywright: %s needs a value (see --help)\n", arg);
                 return 2;
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
                                  value);
                     return 2;
                 }
+            } else if (std::strcmp(arg, "--sim-keys") == 0) {
+                options.simulatedKeys = value;
             } else {
                 options.screenshot = value;
             }
@@ -94,6 +101,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "keywright: unknown option '%s' (see --help)\n", arg);
             return 2;
         }
+    }
+
+    if (!options.simulatedKeys.empty() && (!options.simulate || !options.hostRoute)) {
+        std::fprintf(stderr, "keywright: --sim-keys types on the simulated keyboard: it needs --simulate "
+                             "and the host route\n");
+        return 2;
     }
 
     // A second start hands over to the running copy: its window comes forward (or, with --quit,

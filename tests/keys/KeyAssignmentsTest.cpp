@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kw::test {
@@ -301,6 +303,28 @@ TEST_F(LimitTest, TheLimitIsPerProfileAndLayer) {
     keys.SetProfile(profile);
     ASSERT_EQ(keys.SelectKey(kA), KeyResult::Restored);
     EXPECT_EQ(keys.Pick(kVolumeUp, 0, 0, L"v"), KeyResult::LimitReached);
+}
+
+TEST_F(LimitTest, AnotherProgramsAssignmentWhileWaitingForTheStoreIsCounted) {
+    Fill(KeyAssignments::kMaxAssignments - 1, {2});
+    ASSERT_EQ(keys.SelectKey(kA), KeyResult::Restored);
+    // Another program (keywright-cli) takes the 64th place and holds the write lock a while.
+    ConfigStore otherProgram;
+    ASSERT_TRUE(otherProgram.OpenStore(dir.path(), L"K1"));
+    ASSERT_EQ(otherProgram.Exec("BEGIN IMMEDIATE"), 0);
+    ASSERT_EQ(otherProgram.Exec(("INSERT INTO t_key_macro_data(profile, fn_layer, key_code, macro_type, "
+                                 "macro_value, macro_value2, macro_value3) VALUES (" +
+                                 std::to_string(profile) + ", 0, 200, 2, 5, 0, 0)")
+                                    .c_str()),
+              0);
+    KeyResult result = KeyResult::Stored;
+    std::thread page([&] { result = keys.Pick(kVolumeUp, 0, 0, L"v"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(otherProgram.Exec("COMMIT"), 0);
+    page.join();
+    EXPECT_EQ(result, KeyResult::LimitReached);
+    EXPECT_EQ(Stored(kA), "");
+    EXPECT_EQ(keys.CountAssignments(), 64);
 }
 
 TEST_F(KeyAssignmentsTest, ResetsOfTheLayerAndOfTheProfile) {

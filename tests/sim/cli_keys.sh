@@ -154,9 +154,10 @@ run keys list --profile nobody 2>"$work/err.txt" >/dev/null || status=$?
 
 # The names of functions and keys.
 out=$(run --json keys functions)
-has "$out" '{"name":"volume-up","meaning":"consumer function 234"}'
+has "$out" '{"name":"volume-up","meaning":"Volume up (consumer function 234)"}'
+has "$out" '{"name":"preset:15","meaning":"Close window (Alt+F4)"}'
 has "$out" '{"code":41,"name":"Escape","drawn":"ESC"}'
-run keys functions | grep -q "preset:N" || fail "functions lists no presets"
+LC_ALL=zh_CN.UTF-8 run keys functions | grep -q "mouse-left  *左键" || fail "functions in Chinese"
 
 # A damaged key table: exit 1, never an empty list.
 root=$(sqlite3 "$db" "SELECT rootpage FROM sqlite_schema WHERE name = 't_key_macro_data'")

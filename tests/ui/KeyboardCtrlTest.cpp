@@ -47,8 +47,13 @@ constexpr int kKeyCount = 4;
 
 class KeyboardUi : public OffscreenUi {
 protected:
+    // Device pixels per logical pixel of the screen.
+    virtual int Scale() const { return 1; }
     void SetUp() override {
         OffscreenUi::SetUp();
+        if (Scale() != 1) {
+            screen->SetScale(Scale());
+        }
         Manager::SetProgramFolder(dir.path());
         WriteStrip(Manager::GetSkinFolder() / "keyboard" / "board.png", {kPicture}, 300, 120);
         WriteStrip(Manager::GetSkinFolder() / "icon" / "key.png", {kIconColour}, 10, 10);
@@ -488,6 +493,12 @@ TEST_F(KeyboardUi, TheTipShowsOnTheSecondMoveInsideAKey) {
     ASSERT_TRUE(view->IsTipShown());
     view->EnableKBTips(false);
     EXPECT_FALSE(view->IsTipShown());
+    // Hiding the view (another page shows) hides its tip.
+    view->EnableKBTips(true);
+    Move(In(1, 10, 10));
+    ASSERT_TRUE(view->IsTipShown());
+    view->SetVisible(0);
+    EXPECT_FALSE(view->IsTipShown());
 }
 
 TEST_F(KeyboardUi, LightFramesFollowTheKeyCountAndTheSpeedDivisor) {
@@ -601,6 +612,35 @@ TEST_F(KeyboardUi, OutlinesArePaintedWhereTheKeyRectanglesSay) {
     }
     // Outside the picture, left of its origin, lies the window's background.
     EXPECT_NE(PixelAt(CPoint(kViewRect.left + 5, kViewRect.top + 30)), kPicture.Value());
+}
+
+class KeyboardUiHighDensity : public KeyboardUi {
+protected:
+    int Scale() const override { return 2; }
+};
+
+TEST_F(KeyboardUiHighDensity, OutlinesAreSharpAtTwiceTheDensity) {
+    KeyboardCtrl* view = MakeView(KeyboardCtrl::kModeColours);
+    view->SetKeyColor(0x05, COLORREF(0x000000FF));
+    view->SetKeyColor(0x2C, COLORREF(0x00FF0000));
+    Settle();
+    struct Case {
+        int key;
+        std::uint32_t colour;
+    };
+    for (const Case& c : {Case{1, 0xFFFF0000u}, Case{3, 0xFF0000FFu}}) {
+        SCOPED_TRACE(c.key);
+        const CRect r = kKeys[c.key].rect;
+        const int y = 2 * (kShift.y + (r.top + r.bottom) / 2);
+        // The 2-pixel pen covers 4 device pixels across each edge, the picture starts right after.
+        for (const int edge : {2 * (kShift.x + r.left), 2 * (kShift.x + r.right)}) {
+            for (int x = edge - 2; x < edge + 2; ++x) {
+                EXPECT_EQ(screen->Pixel(hwnd, x, y), c.colour) << x;
+            }
+            EXPECT_EQ(screen->Pixel(hwnd, edge - 3, y), kPicture.Value()) << edge;
+            EXPECT_EQ(screen->Pixel(hwnd, edge + 2, y), kPicture.Value()) << edge;
+        }
+    }
 }
 
 TEST_F(KeyboardUi, EachModePaintsItsOwnKind) {

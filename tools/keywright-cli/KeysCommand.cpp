@@ -132,7 +132,9 @@ std::string RowJson(const KeyFunction& row, const FunctionNames& names, const Ke
 }
 
 int RunFunctions(const CliContext& context) {
-    const std::vector<FunctionNameHelp> help = FunctionNames::Help();
+    // Only macro:NAME reads the store, and Help does not parse.
+    const KeyFunctionText text = UserTexts();
+    const std::vector<FunctionNameHelp> help = FunctionNames(ConfigStore::Instance(), text).Help();
     const std::vector<int> codes = NamedKeyCodes();
     if (context.Options().json) {
         std::printf("{\"functions\":[");
@@ -187,6 +189,56 @@ std::wstring ProfileName(const ProfileBook& book, int profile) {
     return {};
 }
 
+// What a command did, for its output.
+struct Outcome {
+    std::string verb;
+    int profile = 0;
+    std::wstring profileName;
+    std::vector<int> layers;
+    int key = 0; // the key set or reset, 0 for none
+    bool all = false;
+    KeyResult result = KeyResult::Stored;
+    bool changed = false;
+    std::vector<KeyFunction> rows; // what the layers hold now
+};
+
+void PrintKeys(const CliContext& context, const Outcome& outcome, const FunctionNames& names,
+               const KeyFunctionText& text) {
+    if (context.Options().json) {
+        std::printf("{\"action\":%s,\"profile\":%d,\"profile_name\":%s,\"layers\":[",
+                    JsonString(outcome.verb).c_str(), outcome.profile,
+                    JsonString(Utf8(outcome.profileName)).c_str());
+        for (size_t i = 0; i < outcome.layers.size(); ++i) {
+            std::printf("%s%d", i ? "," : "", outcome.layers[i]);
+        }
+        std::printf("],");
+        if (outcome.key != 0) {
+            std::printf("\"key_code\":%d,\"key\":%s,", outcome.key,
+                        JsonString(KeyLabel(outcome.key)).c_str());
+        }
+        if (outcome.verb != "list") {
+            std::printf("\"result\":%s,\"changed\":%s,", JsonString(KeyResultText(outcome.result)).c_str(),
+                        outcome.changed ? "true" : "false");
+        }
+        std::printf("\"keys\":[");
+        for (size_t i = 0; i < outcome.rows.size(); ++i) {
+            std::printf("%s%s", i ? "," : "", RowJson(outcome.rows[i], names, text).c_str());
+        }
+        std::printf("]}\n");
+        return;
+    }
+    if (outcome.verb != "list") {
+        const std::string done = outcome.all ? std::string("every key has its own function")
+                                             : KeyLabel(outcome.key) + ": " + KeyResultText(outcome.result);
+        std::printf("%s%s\n", done.c_str(), outcome.changed ? "" : " (nothing changed)");
+    }
+    std::printf("profile %d (%s)\n", outcome.profile, Utf8(outcome.profileName).c_str());
+    for (const KeyFunction& row : outcome.rows) {
+        std::printf("  layer %d  %-16s %-28s %s\n", row.fn_layer, KeyLabel(row.key_code).c_str(),
+                    names.Name(row).c_str(), Utf8(text.Description(row)).c_str());
+    }
+}
+
 int Refused(const std::string& what, const char* why) {
     std::fprintf(stderr, "keywright-cli: %s: %s\n", what.c_str(), why);
     return 1;
@@ -200,11 +252,12 @@ int RunKeys(CliContext& context, const std::vector<std::string>& args) {
         return status;
     }
     SetLanguageId(UserDefaultLanguageId() == kLanguageChinese ? kLanguageChinese : kLanguageEnglish);
-    if (parsed.verb == "functions") {
-        return RunFunctions(context);
-    }
+    // The product folder's language files describe the functions too.
     if (const int status = context.LoadProduct(); status != 0) {
         return status;
+    }
+    if (parsed.verb == "functions") {
+        return RunFunctions(context);
     }
     ConfigStore& store = ConfigStore::Instance();
     if (!store.OpenStore(DataFolder(), context.Model().name)) {
@@ -303,38 +356,10 @@ int RunKeys(CliContext& context, const std::vector<std::string>& args) {
         std::sort(rows.begin(), rows.end(), [](const KeyFunction& a, const KeyFunction& b) {
             return a.fn_layer != b.fn_layer ? a.fn_layer < b.fn_layer : a.key_code < b.key_code;
         });
-        if (context.Options().json) {
-            std::printf("{\"action\":%s,\"profile\":%d,\"profile_name\":%s,\"layers\":[",
-                        JsonString(parsed.verb).c_str(), profile,
-                        JsonString(Utf8(ProfileName(book, profile))).c_str());
-            for (size_t i = 0; i < layers.size(); ++i) {
-                std::printf("%s%d", i ? "," : "", layers[i]);
-            }
-            std::printf("],");
-            if (key != 0) {
-                std::printf("\"key_code\":%d,\"key\":%s,", key, JsonString(KeyLabel(key)).c_str());
-            }
-            if (parsed.verb != "list") {
-                std::printf("\"result\":%s,\"changed\":%s,", JsonString(KeyResultText(result)).c_str(),
-                            changed ? "true" : "false");
-            }
-            std::printf("\"keys\":[");
-            for (size_t i = 0; i < rows.size(); ++i) {
-                std::printf("%s%s", i ? "," : "", RowJson(rows[i], names, text).c_str());
-            }
-            std::printf("]}\n");
-            return 0;
-        }
-        if (parsed.verb != "list") {
-            const std::string done = parsed.all ? std::string("every key has its own function")
-                                                : KeyLabel(key) + ": " + KeyResultText(result);
-            std::printf("%s%s\n", done.c_str(), changed ? "" : " (nothing changed)");
-        }
-        std::printf("profile %d (%s)\n", profile, Utf8(ProfileName(book, profile)).c_str());
-        for (const KeyFunction& row : rows) {
-            std::printf("  layer %d  %-16s %-28s %s\n", row.fn_layer, KeyLabel(row.key_code).c_str(),
-                        names.Name(row).c_str(), Utf8(text.Description(row)).c_str());
-        }
+        PrintKeys(context,
+                  Outcome{parsed.verb, profile, ProfileName(book, profile), layers, key, parsed.all, result,
+                          changed, rows},
+                  names, text);
         return 0;
     }();
     store.Close();

@@ -37,8 +37,11 @@ CRect Moved(CRect rect, int dx, int dy) {
     return rect;
 }
 
-void Outline(cairo_t* cr, const CRect& r, ARGB colour) {
-    MRender::DrawRoundRectange(cr, static_cast<float>(r.left), static_cast<float>(r.top),
+// The room around a key's rectangle that its outline's pen and antialiasing reach into.
+constexpr int kMaskPad = 2;
+
+void StrokeOutline(cairo_t* cr, double x, double y, const CRect& r, ARGB colour) {
+    MRender::DrawRoundRectange(cr, static_cast<float>(x), static_cast<float>(y),
                                static_cast<float>(r.Width()), static_cast<float>(r.Height()),
                                static_cast<float>(kOutlineRadius), colour, kOutlinePen, false, ARGB());
 }
@@ -92,6 +95,14 @@ void KeyboardCtrl::SetControlRect(CRect rect) {
     Rerender();
 }
 
+void KeyboardCtrl::SetControlVisible(int visible) {
+    MPanel::SetControlVisible(visible);
+    if (!visible) {
+        hovered_ = -1;
+        HideTip();
+    }
+}
+
 void KeyboardCtrl::SetKeyboardImage(const std::wstring& file) {
     std::shared_ptr<const Image> picture = LoadSkinImage(file);
     {
@@ -130,6 +141,7 @@ void KeyboardCtrl::ClearItem() {
     {
         std::lock_guard guard(lock_);
         keys_.clear();
+        masks_.clear();
         // Indexes into the old list would name keys of the next one.
         hovered_ = -1;
         selected_ = -1;
@@ -701,6 +713,42 @@ void KeyboardCtrl::Render(cairo_t* cr, const CRect& slot) {
             break;
         }
     }
+}
+
+void KeyboardCtrl::Outline(cairo_t* cr, const CRect& r, ARGB colour) {
+    if (colour.Alpha() == 0 || r.IsRectEmpty()) {
+        return;
+    }
+    double sx = 1;
+    double sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    const int scale = std::max(1, static_cast<int>(sx));
+    auto found = std::find_if(masks_.begin(), masks_.end(),
+                              [&](const OutlineMask& m) { return m.size == r.Size() && m.scale == scale; });
+    if (found == masks_.end()) {
+        // Stroking a rounded rectangle costs far more than blending a small mask: 104 keys come in a
+        // handful of sizes.
+        OutlineMask made{r.Size(), scale, {}};
+        const int w = r.Width() + 2 * kMaskPad;
+        const int h = r.Height() + 2 * kMaskPad;
+        made.mask = MakeImageSurface(CAIRO_FORMAT_A8, w * scale, h * scale);
+        if (!made.mask || cairo_surface_status(made.mask.get()) != CAIRO_STATUS_SUCCESS) {
+            StrokeOutline(cr, r.left, r.top, r, colour);
+            return;
+        }
+        cairo_surface_set_device_scale(made.mask.get(), scale, scale);
+        {
+            const CairoContext context = MakeCairoContext(made.mask.get());
+            StrokeOutline(context.get(), kMaskPad, kMaskPad, r, ARGB(0xFF000000));
+        }
+        cairo_surface_flush(made.mask.get());
+        masks_.push_back(std::move(made));
+        found = masks_.end() - 1;
+    }
+    cairo_save(cr);
+    SetSourceARGB(cr, colour);
+    cairo_mask_surface(cr, found->mask.get(), r.left - kMaskPad, r.top - kMaskPad);
+    cairo_restore(cr);
 }
 
 void KeyboardCtrl::DrawFrame(HDC& hdc) const {

@@ -16,11 +16,17 @@
 // lParam = its key code or 0); 5 on a right click released inside without a frame (wParam = the key
 // under the mouse or -1, lParam = its code or 0); 24 when a frame drawn with the right button ends.
 //
-// Per-key operations address the first key with the given code. The key list and the light frames
-// are changed from worker and animation threads as well as the window thread: every walk or change
-// holds the view's lock, and the repaint request goes out after it is released.
+// Per-key operations address the first key with the given code; indexes from outside are checked.
+// The key list and the light frames are changed from worker and animation threads as well as the
+// window thread: every walk or change holds the view's lock, and the repaint request goes out after it
+// is released. The whole keyboard is rendered into the control's cached picture, again only after a
+// change that shows: hover and selection only in the custom mode, where they are drawn.
+//
+// The tip (second move of the pointer inside the same key, when tips are enabled) belongs to the
+// window thread, like the mouse input and the rubber band.
 
 #include "ui/controls/KeyInfo.h"
+#include "ui/framework/CairoPtr.h"
 #include "ui/framework/MPanel.h"
 #include "ui/framework/TextStyle.h"
 
@@ -82,12 +88,16 @@ public:
     void SetLightModeColor(int white, COLORREF color);
     void SetMusicBrightness(int brightness);
 
-    // Light preview frames: one opacity byte per key and frame.
+    // Light preview frames: one opacity byte per key and frame, frame after frame; a copy is kept.
+    // length / key count frames (none without keys or data). Keys added later show at full opacity.
     void SetLightModeData(const unsigned char* data, int length);
     int GetLightFrameCount();
     int GetLightFrame();
+    // Speed 0..3 advance a frame every 5..2 ticks, any other speed every tick (also before the first
+    // call).
     void SetLightSpeed(int speed);
-    // Whether the window's animation tick advances the preview.
+    // Whether the window's animation tick advances the preview; on by default. The window's tick must
+    // run (PaintManager::SetMTimer) for the preview to move.
     void SetAnimate(bool on);
 
     void SetKeyDesc(unsigned long keyCode, const std::wstring& text);
@@ -115,6 +125,8 @@ public:
     const wchar_t* GetClassNameW() const override { return L"KeyboardCtrl"; }
     void InitControl(PaintManager* manager) override;
     void SetControlRect(CRect rect) override;
+    // A hidden view hides its tip.
+    void SetControlVisible(int visible) override;
     void DrawControl(HDC& hdc, CRect clip) override;
     int OnControlTimer() override;
     int OnControlMouseMove(unsigned keys, CPoint pt) override;
@@ -144,6 +156,9 @@ private:
     void Render(cairo_t* cr, const CRect& slot);
     void DrawTextAndIcon(cairo_t* cr, const TextStyle& style, const KeyInfo& key, const CRect& rect) const;
     void DrawFrame(HDC& hdc) const;
+    // Strokes the outline of `r` in `colour`, through a mask made once for each key size and scale.
+    // Must hold the lock.
+    void Outline(cairo_t* cr, const CRect& r, ARGB colour);
     // Whether hover and selection show in the current mode.
     bool ShowsSelection() const { return mode_ == kModeCustom; }
 
@@ -180,6 +195,14 @@ private:
     CPoint frameCurrent_;
 
     std::unique_ptr<KeyboardTips> tips_;
+
+    // The outline of a key size, as coverage: every key of that size has the same one.
+    struct OutlineMask {
+        CSize size;
+        int scale = 1;
+        CairoSurface mask;
+    };
+    std::vector<OutlineMask> masks_; // guarded by the lock
 };
 
 } // namespace vellum
