@@ -7,6 +7,10 @@
 #include "app/device/product/DeviceCatalog.h"
 #include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
+#include "app/keys/page/KeyPage.h"
+#include "app/keys/page/ProfilePage.h"
+#include "app/keys/page/ProgramKeyPageHost.h"
+#include "app/keys/page/WindowPrompts.h"
 #include "app/shell/HostRouteSetup.h"
 #include "app/shell/ProgramHostWindow.h"
 #include "app/shell/ProgramJobs.h"
@@ -27,7 +31,17 @@ namespace kw {
 
 struct ProgramRoot::Parts {
     explicit Parts(MainWindowActions& actions)
-        : window(actions), bridge(window), shell(runner), hostWindow(window) {}
+        : window(actions), bridge(window), shell(runner), hostWindow(window) {
+        bridge.SetKeyboardView(kMenuCustomKey, &keys);
+        hostWindow.SetSources([this] { return keys.CurrentProfile(); },
+                              [this] { return keys.CurrentLayer(); },
+                              [this](int profile) { keys.SwitchProfile(profile); });
+        keyHost.SetApply([this] {
+            if (hostKeys) {
+                hostKeys->ApplyProfile();
+            }
+        });
+    }
 
     KeyboardDlg window;
     WindowBridge bridge;
@@ -39,12 +53,18 @@ struct ProgramRoot::Parts {
     std::unique_ptr<SystemPower> power;
     SpawnProcessRunner runner;
     SpawnHostShell shell;
+    // The custom-keys tab: the profile list and the key page (before the host keys, which read the
+    // key page's profile and layer until they end).
+    WindowPrompts prompts{window};
+    ProgramKeyPageHost keyHost{bridge, window};
+    KeyPage keys{ConfigStore::Instance(), keyHost, prompts};
+    ProfilePage profiles{ConfigStore::Instance(), keyHost, prompts, keys};
     ProgramHostWindow hostWindow;
     std::unique_ptr<X11Clipboard> clipboard;
     std::unique_ptr<HostKeys> hostKeys;
     std::unique_ptr<SimulatedKeyInput> simulatedKeys;
     // The pages whose controls come with their own work show their frame.
-    EmptyPage profiles, keys, macros, lighting, settings;
+    EmptyPage macros, lighting, settings;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
@@ -108,6 +128,7 @@ int ProgramRoot::Run() {
     }
     p.access = std::make_unique<KeyboardAccess>(*p.catalog, access, p.bridge);
     p.bridge.SetLink(&p.access->Link());
+    p.keyHost.SetLink(&p.access->Link());
 
     // The virtual device first: when it cannot be had the program ends before its window shows.
     const HostRouteSetup::Mode route = !options_.hostRoute ? HostRouteSetup::Mode::Disabled

@@ -31,6 +31,10 @@ extern char** environ;
 namespace kw {
 namespace {
 
+// The main window's size (KeyboardDlg::kWidth, kHeight).
+constexpr int kWindowWidth = 1240;
+constexpr int kWindowHeight = 820;
+
 using namespace std::chrono_literals;
 using test::ScopedEnv;
 
@@ -91,7 +95,7 @@ protected:
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes a{};
             if (XGetWindowAttributes(probe, children[i], &a) && a.map_state == IsViewable &&
-                a.width == 1100 && a.height == 720) {
+                a.width == kWindowWidth && a.height == kWindowHeight) {
                 XEvent e{};
                 e.xclient.type = ClientMessage;
                 e.xclient.window = children[i];
@@ -170,7 +174,7 @@ protected:
         XFlush(probe);
         std::this_thread::sleep_for(200ms);
     }
-    void ClickClose(std::pair<int, int> window) { Click(window, 1100 - 16 - 20, 32); }
+    void ClickClose(std::pair<int, int> window) { Click(window, kWindowWidth - 16 - 20, 32); }
     // The product's settings file.
     std::filesystem::path Settings() const {
         std::string problem;
@@ -204,7 +208,7 @@ protected:
 
 TEST_F(CloseOnX11, TheFirstCloseAsksAndEndingEndsTheProgram) {
     Start();
-    const auto window = WaitShown(1100, 720);
+    const auto window = WaitShown(kWindowWidth, kWindowHeight);
     ASSERT_TRUE(window) << Log();
     ClickClose(*window);
     const auto question = WaitShown(360, 200);
@@ -218,12 +222,12 @@ TEST_F(CloseOnX11, TheFirstCloseAsksAndEndingEndsTheProgram) {
 TEST_F(CloseOnX11, WithoutATrayHostTheWindowIsNotHidden) {
     Store("1");
     Start();
-    const auto window = WaitShown(1100, 720);
+    const auto window = WaitShown(kWindowWidth, kWindowHeight);
     ASSERT_TRUE(window) << Log();
     ClickClose(*window);
     // Minimised: with no window manager to iconify it, it stays as it was; above all not hidden.
     EXPECT_EQ(WaitForExit(1s), -1);
-    EXPECT_TRUE(Shown(1100, 720));
+    EXPECT_TRUE(Shown(kWindowWidth, kWindowHeight));
     EXPECT_EQ(Stored(), "1");
 }
 
@@ -236,7 +240,7 @@ TEST_F(CloseOnX11, WithATrayHostClosingHidesAndTheTrayBringsItBackOrEnds) {
     test::FakeWatcher watcher(bus.Address(), true);
     Store("1");
     Start();
-    auto window = WaitShown(1100, 720);
+    auto window = WaitShown(kWindowWidth, kWindowHeight);
     ASSERT_TRUE(window) << Log();
     for (int i = 0; i < 500 && watcher.Items().empty(); ++i) {
         std::this_thread::sleep_for(10ms);
@@ -246,14 +250,14 @@ TEST_F(CloseOnX11, WithATrayHostClosingHidesAndTheTrayBringsItBackOrEnds) {
     std::this_thread::sleep_for(200ms); // the host property read back
 
     ClickClose(*window);
-    EXPECT_FALSE(WaitShown(1100, 720, false)) << "hidden";
+    EXPECT_FALSE(WaitShown(kWindowWidth, kWindowHeight, false)) << "hidden";
 
     sd_bus* client = test::Connect(bus.Address());
     ASSERT_NE(client, nullptr);
     ASSERT_GE(sd_bus_call_method(client, item.c_str(), StatusNotifierTray::kItemPath,
                                  "org.kde.StatusNotifierItem", "Activate", nullptr, nullptr, "ii", 0, 0),
               0);
-    window = WaitShown(1100, 720);
+    window = WaitShown(kWindowWidth, kWindowHeight);
     EXPECT_TRUE(window) << "shown again";
 
     ASSERT_GE(sd_bus_call_method(client, item.c_str(), StatusNotifierTray::kMenuPath,
@@ -269,29 +273,29 @@ TEST_F(CloseOnX11, InTheXSystemTrayTheIconAndTheProgramsOwnMenu) {
     ASSERT_TRUE(tray.Running());
     Store("1");
     Start();
-    auto window = WaitShown(1100, 720);
+    auto window = WaitShown(kWindowWidth, kWindowHeight);
     ASSERT_TRUE(window) << Log();
     ASSERT_NE(tray.TakeIconIn(), 0u) << Log();
     std::this_thread::sleep_for(300ms);
 
     ClickClose(*window);
-    EXPECT_FALSE(WaitShown(1100, 720, false)) << "hidden";
-    Click({100, 100}, 12, 12); // the icon
-    window = WaitShown(1100, 720);
+    EXPECT_FALSE(WaitShown(kWindowWidth, kWindowHeight, false)) << "hidden";
+    Click({test::FakeTrayManager::kLeft, test::FakeTrayManager::kTop}, 12, 12); // the icon
+    window = WaitShown(kWindowWidth, kWindowHeight);
     EXPECT_TRUE(window) << "shown again";
 
     // The right button: the program's menu at the pointer, its last entry ends the program.
-    Click({100, 100}, 12, 12, 3);
+    Click({test::FakeTrayManager::kLeft, test::FakeTrayManager::kTop}, 12, 12, 3);
     const auto menu = ShownNamed("Menu Window");
     ASSERT_TRUE(menu) << Log();
-    EXPECT_NEAR((*menu)[0], 112, 40);
+    EXPECT_NEAR((*menu)[0], test::FakeTrayManager::kLeft + 12, 40);
     Click({(*menu)[0], (*menu)[1]}, (*menu)[2] / 2, (*menu)[3] * 3 / 4);
     EXPECT_EQ(WaitForExit(10s), 0) << Log();
 }
 
 TEST_F(CloseOnX11, AnEndRequestFromOutsideEndsTheProgram) {
     Start();
-    ASSERT_TRUE(WaitShown(1100, 720)) << Log();
+    ASSERT_TRUE(WaitShown(kWindowWidth, kWindowHeight)) << Log();
     // Only the end request's own code counts.
     SendForeignMessage(0x69B, 0, 611);
     SendForeignMessage(0x69A, 0, 610);

@@ -1,7 +1,7 @@
 #pragma once
 
 // An X system tray manager for tests: it owns the screen's tray selection with a window at
-// (100, 100) and takes docking icons in, as a panel would.
+// (kLeft, kTop), in the screen's corner as a panel's, and takes docking icons in, as a panel would.
 
 #include <X11/Xlib.h>
 
@@ -12,6 +12,10 @@ namespace kw::test {
 
 class FakeTrayManager {
 public:
+    static constexpr int kLeft = 20;
+    static constexpr int kTop = 20;
+    static constexpr int kSide = 24;
+
     // `handsBack`: the icons return to the root when the manager ends (else they end with it).
     explicit FakeTrayManager(const char* display, bool handsBack = true)
         : dpy_(XOpenDisplay(display)), handsBack_(handsBack) {
@@ -21,7 +25,7 @@ public:
         const Window root = DefaultRootWindow(dpy_);
         tray_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_S0", False);
         opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
-        window_ = XCreateSimpleWindow(dpy_, root, 100, 100, 24, 24, 0, 0, 0x808080);
+        window_ = XCreateSimpleWindow(dpy_, root, kLeft, kTop, kSide, kSide, 0, 0, 0x808080);
         XMapWindow(dpy_, window_);
         XSetSelectionOwner(dpy_, tray_, window_, CurrentTime);
         XEvent e{};

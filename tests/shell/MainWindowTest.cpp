@@ -167,7 +167,7 @@ TEST_F(MainWindow, NotificationsReachTheirPageOrTheFrame) {
         FakePage* page; // the page that must have heard it
     };
     const Case cases[] = {
-        {66, kNotifyPress, 7, &keys}, // keys page, any notification
+        {67, kNotifyPress, 7, &keys}, // keys page, any notification
         {71, kNotifyTextChanged, 7, &lighting}, {107, kNotifyColorChanged, 7, &lighting},
         {107, kNotifyClick, 0, nullptr}, // the colour wheel answers only its pick
         {60, kNotifyClick, 1, nullptr},  // profiles: accepted although no page is set for them
@@ -266,6 +266,47 @@ TEST_F(MainWindow, TheWorkerDisablesTheWindowAndEndsTheWait) {
     Settle();
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(window.IsWindowEnabled());
+}
+
+// The layout's keys reach the view of the page that shows their menu bit, on the window's thread and
+// in the order the worker gave them; views of other bits hear nothing.
+TEST_F(MainWindow, LayoutKeysReachTheirKeyboardViewOnTheWindowThread) {
+    struct RecordingView : KeyboardViewTarget {
+        void ClearKeys() override { Note(L"clear"); }
+        void SetPicture(const KeyboardPicture& picture) override {
+            Note(L"picture " + picture.image + L" " + std::to_wstring(picture.xpos));
+        }
+        void AddKey(const KeyItem& key) override {
+            Note(L"key " + key.name + L" " + std::to_wstring(key.code));
+        }
+        void Note(std::wstring call) {
+            onWindowThread = onWindowThread && std::this_thread::get_id() == windowThread;
+            calls.push_back(std::move(call));
+        }
+        std::thread::id windowThread = std::this_thread::get_id();
+        bool onWindowThread = true;
+        std::vector<std::wstring> calls;
+    };
+    RecordingView keyView;
+    RecordingView lightView;
+    WindowBridge bridge(window);
+    bridge.SetKeyboardView(kMenuCustomKey, &keyView);
+    bridge.SetKeyboardView(kMenuLighting, &lightView);
+    bridge.SetKeyboardView(kMenuLighting, nullptr); // replaced: that view is gone
+    std::thread([&] {
+        DeviceCatalogView& catalogView = bridge;
+        catalogView.ClearKeyboardView(kMenuCustomKey);
+        catalogView.SetKeyboardPicture(kMenuCustomKey, {125, 150, 1030, 326, L"keyboard/kw104.png"});
+        catalogView.AddKeyItem(kMenuCustomKey, {L"A", L"A", 4, {1, 2, 3, 4}, L""});
+        catalogView.AddKeyItem(kMenuLighting, {L"B", L"B", 5, {1, 2, 3, 4}, L""});
+        catalogView.AddKeyItem(kMenuSettingsView, {L"C", L"C", 6, {1, 2, 3, 4}, L""});
+        catalogView.AddKeyItem(kMenuCustomKey, {L"Fn", L"Fn", 175, {1, 2, 3, 4}, L""});
+    }).join();
+    Settle();
+    EXPECT_EQ(keyView.calls, (std::vector<std::wstring>{L"clear", L"picture keyboard/kw104.png 125",
+                                                        L"key A 4", L"key Fn 175"}));
+    EXPECT_TRUE(keyView.onWindowThread);
+    EXPECT_TRUE(lightView.calls.empty());
 }
 
 TEST_F(MainWindow, TheProgramHearsOfTheFirstFrameAfterAConnection) {

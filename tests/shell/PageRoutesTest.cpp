@@ -16,7 +16,8 @@ struct RouteCase {
 TEST(PageRoutes, NotificationsReachTheirPage) {
     const RouteCase cases[] = {
         {60, 2, PageSlot::Profiles}, {64, 2, PageSlot::Profiles},  {61, 1, std::nullopt},
-        {66, 1, PageSlot::Keys},     {67, 29, PageSlot::Keys},     {68, 2, std::nullopt},
+        {66, 1, PageSlot::Profiles}, {66, 29, PageSlot::Profiles}, {67, 29, PageSlot::Keys},
+        {68, 2, PageSlot::Keys},     {68, 1, std::nullopt},        {70, 2, PageSlot::Keys},
         {69, 5, PageSlot::Keys},     {71, 1, PageSlot::Lighting},  {107, 27, PageSlot::Lighting},
         {107, 2, std::nullopt},      {101, 2, PageSlot::Lighting}, {102, 2, PageSlot::None},
         {128, 2, std::nullopt},      {139, 2, PageSlot::Lighting}, {195, 2, PageSlot::Lighting},

@@ -28,6 +28,10 @@
 namespace kw {
 namespace {
 
+// The main window's size (KeyboardDlg::kWidth, kHeight).
+constexpr int kWindowWidth = 1240;
+constexpr int kWindowHeight = 820;
+
 using test::ScopedEnv;
 
 class Program : public ::testing::Test {
@@ -173,7 +177,7 @@ protected:
         return marks;
     }
 
-    test::XvfbServer xvfb;
+    test::XvfbServer xvfb{"1280x1024x24"}; // room for the whole main window
     test::TempDir dir;
     ScopedEnv display{"DISPLAY", xvfb.Display() ? std::optional<std::string>(xvfb.Display()) : std::nullopt};
     ScopedEnv product{"KEYWRIGHT_PRODUCT_DIR", std::string(KW_SOURCE_DIR) + "/product"};
@@ -200,8 +204,8 @@ TEST_F(Program, TheSimulatedKeyboardOffersEveryTabAndNoKeyboardOnlyHome) {
         ASSERT_EQ(Run(std::string(c.arguments) + " --screenshot " + shot.string(), output), 0) << output;
         cairo_surface_t* picture = Load(shot);
         ASSERT_NE(picture, nullptr) << output;
-        EXPECT_EQ(cairo_image_surface_get_width(picture), 1100);
-        EXPECT_EQ(cairo_image_surface_get_height(picture), 720);
+        EXPECT_EQ(cairo_image_surface_get_width(picture), kWindowWidth);
+        EXPECT_EQ(cairo_image_surface_get_height(picture), kWindowHeight);
         EXPECT_GT(Marks(picture, 8, 80, 88, 160), 50) << "the home tab";
         for (int tab = 1; tab < 5; ++tab) {
             const int top = 80 + tab * 81;

@@ -115,12 +115,14 @@ TEST_F(XEmbed, DocksIntoTheTrayAndClicksReachTheProgram) {
             }
         }
         EXPECT_TRUE(drawn);
-        Click(112, 112, 1);
+        Click(FakeTrayManager::kLeft + 12, FakeTrayManager::kTop + 12, 1);
         EXPECT_TRUE(listener.WaitFor([&] { return listener.activations == 1; }));
-        Click(110, 115, 3);
+        const int x = FakeTrayManager::kLeft + 10;
+        const int y = FakeTrayManager::kTop + 15;
+        Click(x, y, 3);
         EXPECT_TRUE(listener.WaitFor([&] { return listener.menus.size() == 1; }));
-        EXPECT_EQ(listener.menus[0], std::make_pair(110, 115));
-        Click(110, 115, 2); // the middle button does nothing
+        EXPECT_EQ(listener.menus[0], std::make_pair(x, y));
+        Click(x, y, 2); // the middle button does nothing
     }
     // The manager went away.
     ASSERT_TRUE(listener.WaitForLast(false));

@@ -33,8 +33,10 @@ namespace kw {
 
 class KeyboardDlg : public vellum::MDialog {
 public:
-    static constexpr int kWidth = 1100;
-    static constexpr int kHeight = 720;
+    // Wide enough for the largest keyboard picture where its layout places it, with the profile
+    // list and the function picker below it.
+    static constexpr int kWidth = 1240;
+    static constexpr int kHeight = 820;
 
     explicit KeyboardDlg(MainWindowActions& actions);
     ~KeyboardDlg() override;

@@ -15,11 +15,14 @@ constexpr PageRoute kRoutes[] = {
     {102, 102, kAnyNotification, PageSlot::None},
     {207, 207, kAnyNotification, PageSlot::None},
     {228, 228, kAnyNotification, PageSlot::None},
-    // Profiles: add, delete, rename, select, import and export.
+    // Profiles: add, delete, rename, import and export; the list's presses, releases and renames.
     {60, 64, kClick, PageSlot::Profiles},
-    // Custom keys: keyboard view, function picker, layer switch.
-    {66, 67, kAnyNotification, PageSlot::Keys},
+    {66, 66, kAnyNotification, PageSlot::Profiles},
+    // Custom keys: keyboard view, function picker, the standard and Fn layer buttons.
+    {67, 67, kAnyNotification, PageSlot::Keys},
     {69, 69, kAnyNotification, PageSlot::Keys},
+    {68, 68, kClick, PageSlot::Keys},
+    {70, 70, kClick, PageSlot::Keys},
     // Lighting: the mode list, keyboard view and colour controls answer every notification, the
     // colour wheel its pick, the rest their clicks; music and screen options included.
     {71, 72, kAnyNotification, PageSlot::Lighting},

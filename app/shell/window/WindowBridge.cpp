@@ -58,4 +58,41 @@ void WindowBridge::ShowTabItem(int item, bool visible) {
     window_.RunOnWindowThread([tab, visible](KeyboardDlg& window) { window.ShowTabItem(tab, visible); });
 }
 
+void WindowBridge::SetKeyboardView(int viewBit, KeyboardViewTarget* view) {
+    for (auto& entry : views_) {
+        if (entry.first == viewBit) {
+            entry.second = view;
+            return;
+        }
+    }
+    views_.emplace_back(viewBit, view);
+}
+
+KeyboardViewTarget* WindowBridge::ViewFor(int viewBit) const {
+    for (const auto& entry : views_) {
+        if (entry.first == viewBit) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+void WindowBridge::ClearKeyboardView(int viewBit) {
+    if (KeyboardViewTarget* view = ViewFor(viewBit)) {
+        window_.RunOnWindowThread([view](KeyboardDlg&) { view->ClearKeys(); });
+    }
+}
+
+void WindowBridge::SetKeyboardPicture(int viewBit, const KeyboardPicture& picture) {
+    if (KeyboardViewTarget* view = ViewFor(viewBit)) {
+        window_.RunOnWindowThread([view, picture](KeyboardDlg&) { view->SetPicture(picture); });
+    }
+}
+
+void WindowBridge::AddKeyItem(int viewBit, const KeyItem& item) {
+    if (KeyboardViewTarget* view = ViewFor(viewBit)) {
+        window_.RunOnWindowThread([view, item](KeyboardDlg&) { view->AddKey(item); });
+    }
+}
+
 } // namespace kw

@@ -9,11 +9,14 @@
 #include "app/device/product/DeviceCatalogView.h"
 #include "app/shell/WaitToken.h"
 #include "app/shell/window/KeyboardDlg.h"
+#include "app/shell/window/KeyboardViewTarget.h"
 
 #include <memory>
 #include <mutex>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kw {
 
@@ -28,6 +31,9 @@ public:
     }
     // What makes a model current (its layout and store); set before the worker starts.
     void SetModelLoader(std::function<void(int deviceType)> loader) { modelLoader_ = std::move(loader); }
+    // The view that receives the keys of the layout views named `viewBit` (kMenuCustomKey, ...), on the
+    // window's thread; set before the worker starts. Null: that view's keys go nowhere.
+    void SetKeyboardView(int viewBit, KeyboardViewTarget* view);
 
     // A page about to post a job that it waits for: the token its wait dialog attaches to. The
     // worker completes it when the job is done or dropped, also before the dialog shows.
@@ -46,9 +52,15 @@ public:
     // DeviceCatalogView (the models are listed before the window is made; the rest any time)
     void AddDevice(const std::wstring& name, int deviceType) override { window_.AddDevice(name, deviceType); }
     void ShowTabItem(int item, bool visible) override;
+    void ClearKeyboardView(int viewBit) override;
+    void SetKeyboardPicture(int viewBit, const KeyboardPicture& picture) override;
+    void AddKeyItem(int viewBit, const KeyItem& item) override;
 
 private:
+    KeyboardViewTarget* ViewFor(int viewBit) const;
+
     KeyboardDlg& window_;
+    std::vector<std::pair<int, KeyboardViewTarget*>> views_;
     const DeviceLink* link_ = nullptr;
     std::function<void(ConnectionState, int)> connectionListener_;
     std::function<void(int)> modelLoader_;
