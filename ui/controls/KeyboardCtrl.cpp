@@ -67,6 +67,10 @@ KeyboardCtrl::~KeyboardCtrl() {
         manager->DeleteFSTimer(this);
     }
     SetRunTimer(0);
+    // The panel's own (unused) bars go now, outside the child list's lock: destroyed under it, as the
+    // base class would, a bar would take the animation tick's lock while holding the list's, the
+    // reverse of the order a tick repaints this view in.
+    RemoveAllControl();
     if (tips_) {
         tips_->Hide();
     }
