@@ -87,7 +87,7 @@ constexpr KeyEntry kKeys[KeyFuncControl::kKeyItemCount] = {
     {L"Ins", 73, 616, 652, 76},
     {L"Home", 74, 655, 691, 76},
     {L"PgUp", 75, 694, 730, 76},
-    {L"NumLock", 83, 750, 786, 76},
+    {L"Num Lock", 83, 750, 786, 76},
     {L"/", 84, 789, 825, 76},
     {L"*", 85, 828, 864, 76},
     {L"-", 86, 867, 903, 76},
