@@ -54,7 +54,7 @@ names)
     # The program on a private X server: it opens its window on the simulated keyboard, writes it
     # to a picture and ends.
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     exec 3>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
