@@ -198,14 +198,20 @@ std::string KeyCodeToName(int code) {
     if (code == 39) {
         return "0";
     }
+    // Appended rather than concatenated: GCC 12 warns wrongly about "text" + std::to_string at -O2.
+    const auto numbered = [](const char* prefix, int number) {
+        std::string name = prefix;
+        name += std::to_string(number);
+        return name;
+    };
     if (code >= 58 && code <= 69) {
-        return "F" + std::to_string(code - 57);
+        return numbered("F", code - 57);
     }
     if (code >= 104 && code <= 115) {
-        return "F" + std::to_string(code - 91);
+        return numbered("F", code - 91);
     }
     if (code >= 89 && code <= 97) {
-        return "Numpad" + std::to_string(code - 88);
+        return numbered("Numpad", code - 88);
     }
     for (const NamedCode& entry : kKeyNames) {
         if (entry.code == code) {
