@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "tests/support/X11Probe.h"
 
 #include <chrono>
 #include <csignal>
@@ -29,7 +27,11 @@
 namespace kw {
 namespace {
 
+using test::Click;
+using test::MovePointer;
 using test::ScopedEnv;
+using test::Viewable;
+using test::WindowsNamed;
 
 constexpr int kKeyA = 4;
 constexpr int kVolumeUp = 234;
@@ -43,82 +45,6 @@ bool Until(const std::function<bool()>& done, int seconds = 30) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-// The top-level windows whose name is `title`, viewable or not.
-std::vector<Window> WindowsNamed(Display* display, const std::string& title) {
-    std::vector<Window> found;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        return found;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string text;
-        if (XGetWindowProperty(display, children[i], name, 0, 256, False, utf8, &type, &format, &items,
-                               &after, &data) == Success &&
-            data) {
-            text.assign(reinterpret_cast<const char*>(data), items);
-            XFree(data);
-        }
-        if (text == title) {
-            found.push_back(children[i]);
-        }
-    }
-    XFree(children);
-    return found;
-}
-
-bool Viewable(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-}
-
-// The main window: the top-level window with the product's mark.
-Window MainWindow(Display* display) {
-    const Atom mark = XInternAtom(display, "Keywright", False);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, children[i], mark, 0, 1, False, AnyPropertyType, &type, &format,
-                                   &items, &after, &data) == Success &&
-                data) {
-                found = items > 0 && Viewable(display, children[i]) ? children[i] : 0;
-                XFree(data);
-            }
-        }
-        XFree(children);
-    }
-    return found;
-}
-
-void MovePointer(Display* display, Window window, int x, int y) {
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-    XSync(display, False);
-}
-
-void Click(Display* display, Window window, int x, int y) {
-    MovePointer(display, window, x, y);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
 }
 
 // The rectangle of the key with `code` on the layout's keyboard picture.
@@ -226,7 +152,8 @@ TEST_F(KeysEndToEnd, PickingVolumeUpForKeyAMakesAPressOfAVolumeUp) {
     Display* probe = XOpenDisplay(xvfb.Display());
     ASSERT_NE(probe, nullptr);
     Window window = 0;
-    ASSERT_TRUE(Until([&] { return (window = MainWindow(probe)) != 0; })) << Output();
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }))
+        << Output();
 
     // The tip shows on the second move inside a key, once the key page shows the layout's keys.
     auto tipShown = [&] {

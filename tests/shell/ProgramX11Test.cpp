@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
+#include "tests/support/X11Probe.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -33,6 +34,8 @@ constexpr int kWindowWidth = 1240;
 constexpr int kWindowHeight = 820;
 
 using test::ScopedEnv;
+using test::Viewable;
+using test::WindowTitle;
 
 class Program : public ::testing::Test {
 protected:
@@ -87,53 +90,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
-    }
-
-    // The top-level window that carries the product's mark (the property named after it); 0 when none.
-    static Window Marked(Display* display) {
-        const Atom mark = XInternAtom(display, "Keywright", False);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i) {
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(display, children[i], mark, 0, 1, False, AnyPropertyType, &type,
-                                       &format, &items, &after, &data) == Success &&
-                    data) {
-                    found = items > 0 ? children[i] : 0;
-                    XFree(data);
-                }
-            }
-            XFree(children);
-        }
-        return found;
-    }
-
-    static bool Viewable(Display* display, Window window) {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-    }
-
-    static std::string Title(Display* display, Window window) {
-        const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string title;
-        if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &items, &after,
-                               &data) == Success &&
-            data) {
-            title.assign(reinterpret_cast<const char*>(data), items);
-            XFree(data);
-        }
-        return title;
     }
 
     // A window message as another program on the display sends it.
@@ -243,7 +199,7 @@ TEST_F(Program, SecondStartBringsTheWindowForwardAndQuitEndsTheFirst) {
     ASSERT_NE(probe, nullptr);
     const pid_t first = Start("--simulate --no-host-route");
     Window window = 0;
-    ASSERT_TRUE(Until([&] { return (window = Marked(probe)) != 0 && Viewable(probe, window); }))
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }))
         << "the first window did not show";
 
     std::string output;
@@ -251,7 +207,7 @@ TEST_F(Program, SecondStartBringsTheWindowForwardAndQuitEndsTheFirst) {
     EXPECT_EQ(Wait(first, 30), 0);
 
     const pid_t again = Start("--simulate --no-host-route");
-    ASSERT_TRUE(Until([&] { return (window = Marked(probe)) != 0 && Viewable(probe, window); }));
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         XUnmapWindow(probe, window);
@@ -293,9 +249,9 @@ TEST_F(Program, TheConnectedModelBecomesCurrent) {
         const pid_t program = Start(std::string("--no-host-route --simulate=") + c.model);
         Window window = 0;
         EXPECT_TRUE(Until([&] {
-            window = Marked(probe);
-            return window && Title(probe, window).find(c.name) != std::string::npos;
-        })) << (window ? Title(probe, window) : std::string("no window"));
+            window = test::MarkedWindow(probe);
+            return window && WindowTitle(probe, window).find(c.name) != std::string::npos;
+        })) << (window ? WindowTitle(probe, window) : std::string("no window"));
         std::string output;
         EXPECT_EQ(Run("--quit", output), 0) << output;
         EXPECT_EQ(Wait(program, 30), 0);
@@ -344,16 +300,6 @@ std::string Pixels(Display* display, Window window, int x, int y, int width, int
     return pixels;
 }
 
-void Click(Display* display, Window window, int x, int y) {
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-}
-
 // Clicking each tab of the strip shows its page: the page title changes with every tab and home has
 // none.
 TEST_F(Program, ClickingEachTabShowsItsPageTitle) {
@@ -361,7 +307,7 @@ TEST_F(Program, ClickingEachTabShowsItsPageTitle) {
     ASSERT_NE(probe, nullptr);
     const pid_t program = Start("--simulate --no-host-route");
     Window window = 0;
-    ASSERT_TRUE(Until([&] { return (window = Marked(probe)) != 0 && Viewable(probe, window); }));
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }));
     // The page title band right of the strip, under the caption.
     auto title = [&] { return Pixels(probe, window, 110, 70, 400, 44); };
     // Connected: the keys page shows its title first.
@@ -377,7 +323,7 @@ TEST_F(Program, ClickingEachTabShowsItsPageTitle) {
     for (const int tab : {2, 3, 4, 1, 0}) {
         SCOPED_TRACE(tab);
         const std::string before = title();
-        Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
+        test::Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
         std::string after;
         const bool changed = Until(
             [&] {
