@@ -198,6 +198,15 @@ TEST_F(KeysEndToEnd, PickingVolumeUpForKeyAMakesAPressOfAVolumeUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Output().find("virtual device report 1:", output.size()), std::string::npos);
     XCloseDisplay(probe);
+
+    // The program ends cleanly when asked: every thread it started for the keys stops.
+    std::string quit;
+    EXPECT_EQ(test::RunCommand(std::string("timeout 60 ") + KW_KEYWRIGHT_BINARY + " --quit 2>&1", quit), 0)
+        << quit;
+    int status = 0;
+    ASSERT_TRUE(Until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
+    pid_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
 }
 
 } // namespace
