@@ -32,8 +32,8 @@ public:
 
     // Job 7. False when the row is missing or cannot be read, or nothing was sent.
     bool SendLighting(int deviceType);
-    // Job 8 (nothing for device types of 300 and above). False, sending nothing, when the colours
-    // cannot be read; false when a part could not be written.
+    // Job 8 (family A only: nothing is sent to other keyboards). False, sending nothing, when the
+    // colours cannot be read; false when a part could not be written.
     bool SendKeyColours(int deviceType);
     // The worker's light frame when the selected mode is a music or screen mode and a colour
     // source is set.
