@@ -54,6 +54,18 @@ ModeChange LightingEditor::SelectMode(int mode, LightRecord& row, const Edit& ed
     return ModeChange::Stored;
 }
 
+bool LightingEditor::ListRows(std::vector<LightRecord>& rows) {
+    return store_.ListLightModes(LightingState::kProfile, rows) >= 0;
+}
+
+int LightingEditor::ActiveMode() {
+    return store_.GetActiveLightMode(LightingState::kProfile);
+}
+
+bool LightingEditor::ListKeyColours(int slot, std::vector<KeyLightRecord>& rows) {
+    return store_.ListKeyLights(KeyColourDownload::kLightSet + slot, rows) >= 0;
+}
+
 bool LightingEditor::ReadSelected(LightRecord& row) {
     return store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row) == RowRead::Found;
 }
@@ -116,8 +128,8 @@ KeyColoursChange LightingEditor::StoreKeyColours(const std::vector<KeyItem>& key
     if (!TakesKeyColours(deviceType_)) {
         return KeyColoursChange::NotTaken;
     }
-    if (!kw::StoreKeyColours(store_, LightingState::kProfile, KeyColourDownload::kLightSet, keys, painted,
-                             rows)) {
+    if (!kw::StoreKeyColours(store_, LightingState::kProfile,
+                             KeyColourDownload::kLightSet + state_.selector.load(), keys, painted, rows)) {
         return KeyColoursChange::Failed;
     }
     queue_.PostAndWait(kJobDownloadKeyColours);

@@ -50,6 +50,11 @@ public:
     // family-A keyboard then takes the mode alone; the parameters follow with the next job).
     // `row` receives the stored row.
     ModeChange SelectMode(int mode, LightRecord& row, const Edit& edit = {}, bool send = true);
+    // The profile's rows in row order, and its active mode (0 for none, -1 when it cannot be read).
+    bool ListRows(std::vector<LightRecord>& rows);
+    int ActiveMode();
+    // The stored colours of custom slot `slot` (0 to 2).
+    bool ListKeyColours(int slot, std::vector<KeyLightRecord>& rows);
     // Reads the selected mode's row (false when there is none or it cannot be read).
     bool ReadSelected(LightRecord& row);
     // Edits the selected mode's row in one transaction; `row` receives the stored row (the
@@ -58,9 +63,9 @@ public:
     // Queues job 7 unless a waiting one will send the current row; true when queued.
     bool SendLighting();
 
-    // Replaces the colours of custom slot 0 (lighting set 128): one row per key of `keys`, with
-    // the colour `painted` gives it, else its stored colour (0 when none), in one transaction; then
-    // job 8 is queued. A keyboard that takes no per-key colours gets nothing stored or queued.
+    // Replaces the colours of the selected custom slot (lighting set 128 + slot): one row per key of `keys`,
+    // with the colour `painted` gives it, else its stored colour (0 when none), in one transaction; then job
+    // 8 is queued. A keyboard that takes no per-key colours gets nothing stored or queued.
     KeyColoursChange StoreKeyColours(const std::vector<KeyItem>& keys, const std::map<int, int>& painted,
                                      std::vector<KeyLightRecord>& rows);
 

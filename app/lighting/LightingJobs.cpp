@@ -41,7 +41,7 @@ bool LightingJobs::SendKeyColours(int deviceType) {
     }
     std::vector<KeyLightRecord> rows;
     // Colours that cannot be read are not sent as no colours: the keyboard keeps its own.
-    if (store_.ListKeyLights(KeyColourDownload::kLightSet, rows) < 0) {
+    if (store_.ListKeyLights(KeyColourDownload::kLightSet + state_.selector.load(), rows) < 0) {
         return false;
     }
     KeyColourDownload download(hid_, clock_);
