@@ -72,11 +72,10 @@ constexpr int kBottom = 772;
 constexpr int kListLeft = 120;
 constexpr int kListRight = 296;
 constexpr int kPanelLeft = 313;
-constexpr int kPanelRight = 1256;
 constexpr int kColumnA = 330; // brightness, speed, direction, custom slot
 constexpr int kColumnAWidth = 240;
-constexpr int kColumnB = 600; // swatch, colourful box, colour sets; areas 1, 3, 5
-constexpr int kColumnC = 900; // free colour; areas 2, 4, 6
+constexpr int kColumnB = 600;      // swatch, colourful box, colour sets; areas 1, 3, 5
+constexpr int kColumnCWidth = 330; // free colour; areas 2, 4, 6: the last column, at the right edge
 constexpr int kSwatchSide = 30;
 constexpr int kSwatchStep = 35;
 constexpr int kDirectionSide = 36;
@@ -149,7 +148,9 @@ T* LightingPage::Add(MControl& area, unsigned id, int left, int top, int right, 
 
 void LightingPage::Build(MDialog& dialog, MControl& area) {
     dialog_ = &dialog;
-    if (auto* panel = Add<CArea>(area, kPanel, kPanelLeft, kTop, kPanelRight, kBottom)) {
+    const int panelRight = area.GetRect().right;
+    const int columnC = panelRight - kColumnCWidth;
+    if (auto* panel = Add<CArea>(area, kPanel, kPanelLeft, kTop, panelRight, kBottom)) {
         panel->SetColor(ARGBToColorRef(palette::kRaised));
     }
     Add<CArea>(area, kBackground, 0, 0, 0, 0);
@@ -251,26 +252,28 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
     }
 
     // Column C: the free colour.
-    label(kFreeLabel, kColumnC, kTop + 4, kPanelRight - 16, kTop + 28);
-    if (auto* panel = Add<CArea>(area, kFreePanel, kColumnC, kTop + 32, kPanelRight - 8, kBottom - 8)) {
+    label(kFreeLabel, columnC, kTop + 4, panelRight - 16, kTop + 28);
+    if (auto* panel = Add<CArea>(area, kFreePanel, columnC, kTop + 32, panelRight - 8, kBottom - 8)) {
         panel->SetColor(ARGBToColorRef(palette::kRaised));
     }
-    if (auto* wheel = Add<CirclePalette>(area, kWheel, kColumnC + 8, kTop + 40, kColumnC + 139, kTop + 171)) {
+    if (auto* wheel = Add<CirclePalette>(area, kWheel, columnC + 8, kTop + 40, columnC + 139, kTop + 171)) {
         wheel->SetImage(L"img_circlepalette.png", 1);
     }
     const wchar_t* rgb[] = {L"R", L"G", L"B"};
     for (unsigned i = 0; i < 3; ++i) {
         const int top = kTop + 44 + static_cast<int>(i) * 40;
-        if (auto* text =
-                Add<MText>(area, kRgbLabelFirst + i, kColumnC + 152, top, kColumnC + 168, top + 32)) {
+        if (auto* text = Add<MText>(area, kRgbLabelFirst + i, columnC + 152, top, columnC + 168, top + 32)) {
             text->SetTitle(rgb[i]);
             text->SetFontWidth(13);
             text->SetTextColor(palette::kTextSecondary);
             text->EnableVCenter(1);
         }
-        slider(kRedSlider + i, kColumnC + 170, top, kPanelRight - 70, top + 32, 0, 255);
+        slider(kRedSlider + i, columnC + 170, top, panelRight - 70, top + 32, 0, 255);
+        if (auto* control = dynamic_cast<MSlider*>(Control(kRedSlider + i))) {
+            control->SetShowText(0); // the edit beside it shows the value
+        }
         if (auto* edit =
-                Add<MEdit>(area, kRedEdit + i, kPanelRight - 64, top + 2, kPanelRight - 16, top + 30)) {
+                Add<MEdit>(area, kRedEdit + i, panelRight - 64, top + 2, panelRight - 16, top + 30)) {
             edit->SetImage(L"img_edit.png", 4);
             edit->SetNumberOnly(1);
             edit->SetLimitText(3);
@@ -288,13 +291,13 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
                                 kBasicColours[6],
                                 0};
     for (unsigned i = 0; i < 9; ++i) {
-        swatch(kPresetFirst + i, kColumnC + 8 + static_cast<int>(i) * kSwatchStep, kTop + 190, presets[i],
+        swatch(kPresetFirst + i, columnC + 8 + static_cast<int>(i) * kSwatchStep, kTop + 190, presets[i],
                L"IDC_LIGHT_STC_DEFAULTCOLOR");
     }
 
     // The areas: 1, 3, 5 in column B, 2, 4, 6 in column C.
     for (int area6 = 1; area6 <= kAreaCount; ++area6) {
-        const int left = (area6 % 2 == 1) ? kColumnB : kColumnC;
+        const int left = (area6 % 2 == 1) ? kColumnB : columnC;
         const int top = kTop + 4 + ((area6 - 1) / 2) * 84;
         label(AreaLabel(area6), left, top, left + 250, top + 24);
         for (int k = 0; k < kAreaColourCount; ++k) {
