@@ -226,7 +226,7 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
         slots->SetTextColor(palette::kText);
     }
     Add<CTextButton>(area, kSlotButton, kColumnA + 160, kTop + 6, aRight, kTop + 38);
-    if (auto* fill = Add<CTextButton>(area, kFillAll, kColumnA, kTop + 50, aRight, kTop + 82)) {
+    if (auto* fill = Add<CTextButton>(area, kFillAll, kColumnA + 160, kTop + 6, aRight + 10, kTop + 38)) {
         fill->SetFontWidth(14);
         fill->SetTextButtonColor(palette::kAccent, palette::kAccentHover, palette::kAccentPressed,
                                  palette::kTextDisabled);
@@ -649,7 +649,9 @@ void LightingPage::ApplyMode(const LightRecord& row) {
     }
 
     const bool perKey = (bits & kLightPerKey) != 0;
-    SetVisible(kSlotList, kSlotButton, perKey);
+    // The slot's button has no action of its own: it stays hidden.
+    SetVisible(kSlotList, kSlotList, perKey);
+    SetVisible(kSlotButton, kSlotButton, false);
     SetVisible(kFillAll, kFillAll, perKey);
     updating_ = false;
     if (perKey) {
