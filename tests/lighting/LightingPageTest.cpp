@@ -297,6 +297,31 @@ TEST_F(LightingPages, PaintedKeysAreStoredForTheSelectedSlotAndQueued) {
     EXPECT_EQ(view.GetKeyColor(kKeyC), COLORREF(0xFF0000));
 }
 
+TEST_F(LightingPages, PaintedKeysTheStoreRefusesLeaveTheStoredColoursShown) {
+    ClickMode(kCustom);
+    KeyboardCtrl& view = *page.Keyboard();
+    view.SetKeyColor(kKeyA, COLORREF(0x0000FF));
+    window.OnMessage(LightingPage::kKeyboard, KeyboardCtrl::kNotifyClick, 0, kKeyA);
+    {
+        std::lock_guard lock(store.StoreLock());
+        ASSERT_EQ(store.Exec("CREATE TRIGGER refuse BEFORE INSERT ON t_key_light_data "
+                             "BEGIN SELECT RAISE(ABORT, 'injected'); END"),
+                  0);
+    }
+    for (int click = 0; click < 2; ++click) {
+        view.SetKeyColor(kKeyB, COLORREF(0x00FF00));
+        window.OnMessage(LightingPage::kKeyboard, KeyboardCtrl::kNotifyClick, 1, kKeyB);
+    }
+    std::vector<KeyLightRecord> rows;
+    ASSERT_EQ(store.ListKeyLights(128, rows), 3) << "the earlier colours stay stored";
+    EXPECT_EQ(rows[0].key_rgb, 0x0000FF);
+    EXPECT_EQ(rows[1].key_rgb, 0);
+    EXPECT_EQ(view.GetKeyColor(kKeyB), COLORREF(0)) << "the view shows what is stored";
+    EXPECT_EQ(view.GetKeyColor(kKeyA), COLORREF(0x0000FF));
+    EXPECT_EQ(prompts.messages, std::vector<std::wstring>{LoadText(551)});
+    EXPECT_EQ(queue.Posted(kJobDownloadKeyColours), 1) << "only the stored change was queued";
+}
+
 TEST_F(LightingPages, AKeyboardWithoutPerKeyColoursIsToldSoAndSentNothing) {
     Connect(201); // family B
     ClickMode(kCustom);
