@@ -21,6 +21,10 @@ void LightingJobs::Register(DeviceLink& link) {
 }
 
 bool LightingJobs::SendLighting(int deviceType) {
+    // This job reads the row now: a change from here on needs a job of its own.
+    int waiting = state_.lightingWaiting.load();
+    while (waiting > 0 && !state_.lightingWaiting.compare_exchange_weak(waiting, waiting - 1)) {
+    }
     LightRecord row;
     if (store_.GetLightMode(LightingState::kProfile, state_.selectedMode.load(), row) != RowRead::Found) {
         return false;
@@ -30,12 +34,14 @@ bool LightingJobs::SendLighting(int deviceType) {
 }
 
 bool LightingJobs::SendKeyColours(int deviceType) {
-    if (FamilyOf(deviceType) == ProtocolFamily::None) {
+    // The per-key colour reports belong to family A; other keyboards would take them for
+    // something else.
+    if (!IsFamilyA(deviceType)) {
         return false;
     }
     std::vector<KeyLightRecord> rows;
     // Colours that cannot be read are not sent as no colours: the keyboard keeps its own.
-    if (store_.ListKeyLights(KeyColourDownload::kLightSet, rows) < 0) {
+    if (store_.ListKeyLights(KeyColourDownload::kLightSet + state_.selector.load(), rows) < 0) {
         return false;
     }
     KeyColourDownload download(hid_, clock_);

@@ -2,7 +2,7 @@
 
 // The lighting work of the device worker and of the two other threads that talk to the keyboard:
 //   job 7, SendLighting: the selected mode's row as the keyboard's lighting command;
-//   job 8, SendKeyColours: the stored colours of custom slot 0 (lighting set 128);
+//   job 8, SendKeyColours: the stored colours of the selected custom slot (lighting set 128 + slot);
 //   StreamFrame: one light frame per idle worker pass in the music and screen modes;
 //   SelectCustomLight (user-interface thread) and SendMusicLevel (audio thread).
 // The store, the state, the layout and the view belong to the main window and outlive this.
@@ -32,8 +32,8 @@ public:
 
     // Job 7. False when the row is missing or cannot be read, or nothing was sent.
     bool SendLighting(int deviceType);
-    // Job 8 (nothing for device types of 300 and above). False, sending nothing, when the colours
-    // cannot be read; false when a part could not be written.
+    // Job 8 (family A only: nothing is sent to other keyboards). False, sending nothing, when the
+    // colours cannot be read; false when a part could not be written.
     bool SendKeyColours(int deviceType);
     // The worker's light frame when the selected mode is a music or screen mode and a colour
     // source is set.

@@ -18,6 +18,8 @@ struct LightingState {
     // 0 right after a mode was selected, 1 once job 7 has sent the mode itself (family A then
     // sends the parameters).
     std::atomic<bool> modeSent{true};
+    // Jobs 7 queued and not yet started (each reads the row when it starts).
+    std::atomic<int> lightingWaiting{0};
     std::atomic<bool> musicRunning{false};
     std::atomic<bool> screenRunning{false};
     std::atomic<int> musicMode{1};        // device music mode, 1 or 2

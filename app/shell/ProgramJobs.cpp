@@ -8,9 +8,10 @@
 namespace kw {
 
 ProgramJobs::ProgramJobs(KeyboardAccess& access, const DeviceCatalog& catalog, Kbvirt* kbvirt,
-                         std::filesystem::path dataFolder)
+                         std::filesystem::path dataFolder, LightingState& lighting, KeyColourView& colours)
     : access_(access), catalog_(catalog), kbvirt_(kbvirt), dataFolder_(std::move(dataFolder)),
-      keys_(access.Manager(), access.Clock()), hostStore_(ConfigStore::Instance()) {
+      keys_(access.Manager(), access.Clock()), lighting_(lighting), colours_(colours),
+      hostStore_(ConfigStore::Instance()) {
     lightingJobs_ = std::make_unique<LightingJobs>(access.Manager(), access.Clock(), ConfigStore::Instance(),
                                                    lighting_, catalog.Definition(), colours_);
     if (kbvirt_) {

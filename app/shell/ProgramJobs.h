@@ -8,7 +8,7 @@
 #include "app/device/access/KeyboardAccess.h"
 #include "app/device/hostroute/Kbvirt.h"
 #include "app/device/product/DeviceCatalog.h"
-#include "app/device/protocol/InMemoryKeyColourView.h"
+#include "app/device/protocol/KeyColourView.h"
 #include "app/device/protocol/KeyDownload.h"
 #include "app/keys/HostKeyStore.h"
 #include "app/keys/MacroPlayer.h"
@@ -22,9 +22,10 @@ namespace kw {
 
 class ProgramJobs {
 public:
-    // `kbvirt` plays macros; without one (no host route) queued macros are dropped.
+    // `kbvirt` plays macros; without one (no host route) queued macros are dropped. `lighting` and
+    // `colours` are the light page's state and keyboard view; they outlive this.
     ProgramJobs(KeyboardAccess& access, const DeviceCatalog& catalog, Kbvirt* kbvirt,
-                std::filesystem::path dataFolder);
+                std::filesystem::path dataFolder, LightingState& lighting, KeyColourView& colours);
     ~ProgramJobs();
 
     // Opens the store of the catalog's current model and registers every handler with the link.
@@ -41,6 +42,7 @@ public:
     // The macro player; null without a virtual device.
     MacroPlayer* Player() { return macros_.get(); }
     HostKeyStore& HostStore() { return hostStore_; }
+    LightingJobs& Lighting() { return *lightingJobs_; }
 
 private:
     KeyboardAccess& access_;
@@ -50,8 +52,8 @@ private:
     bool storeOpen_ = false;
 
     KeyDownload keys_;
-    LightingState lighting_;
-    InMemoryKeyColourView colours_; // stands for the lighting page's keyboard view
+    LightingState& lighting_;
+    KeyColourView& colours_;
     std::unique_ptr<LightingJobs> lightingJobs_;
     ConfigHostKeyStore hostStore_;
     std::unique_ptr<MacroPlayer> macros_;

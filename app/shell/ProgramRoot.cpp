@@ -11,6 +11,8 @@
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
 #include "app/keys/page/WindowPrompts.h"
+#include "app/lighting/page/LightingPage.h"
+#include "app/lighting/page/LinkLightingQueue.h"
 #include "app/shell/HostRouteSetup.h"
 #include "app/shell/ProgramHostWindow.h"
 #include "app/shell/ProgramJobs.h"
@@ -33,6 +35,7 @@ struct ProgramRoot::Parts {
     explicit Parts(MainWindowActions& actions)
         : window(actions), bridge(window), shell(runner), hostWindow(window) {
         bridge.SetKeyboardView(kMenuCustomKey, &keys);
+        bridge.SetKeyboardView(kMenuLighting, &lighting);
         hostWindow.SetSources([this] { return keys.CurrentProfile(); },
                               [this] { return keys.CurrentLayer(); },
                               [this](int profile) { keys.SwitchProfile(profile); });
@@ -63,8 +66,12 @@ struct ProgramRoot::Parts {
     std::unique_ptr<X11Clipboard> clipboard;
     std::unique_ptr<HostKeys> hostKeys;
     std::unique_ptr<SimulatedKeyInput> simulatedKeys;
+    // The lighting tab; its state and keyboard view are the lighting jobs' too.
+    LightingState lightingState;
+    LinkLightingQueue lightingQueue{bridge, window};
+    LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
     // The pages whose controls come with their own work show their frame.
-    EmptyPage macros, lighting, settings;
+    EmptyPage macros, settings;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
@@ -129,6 +136,7 @@ int ProgramRoot::Run() {
     p.access = std::make_unique<KeyboardAccess>(*p.catalog, access, p.bridge);
     p.bridge.SetLink(&p.access->Link());
     p.keyHost.SetLink(&p.access->Link());
+    p.lightingQueue.SetLink(&p.access->Link());
 
     // The virtual device first: when it cannot be had the program ends before its window shows.
     const HostRouteSetup::Mode route = !options_.hostRoute ? HostRouteSetup::Mode::Disabled
@@ -148,7 +156,10 @@ int ProgramRoot::Run() {
         p.hostRoute->SetTrace(access.trace);
     }
 
-    p.jobs = std::make_unique<ProgramJobs>(*p.access, *p.catalog, p.hostRoute->Device(), state_.dataFolder);
+    p.jobs = std::make_unique<ProgramJobs>(*p.access, *p.catalog, p.hostRoute->Device(), state_.dataFolder,
+                                           p.lightingState, p.lighting.Colours());
+    p.lighting.SetLayout(&p.catalog->Definition());
+    p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
     p.jobs->Register();
     // The connection update makes the connected model current on the worker thread, which alone
     // changes the current model from now on.

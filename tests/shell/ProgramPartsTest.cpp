@@ -2,6 +2,7 @@
 // per start mode, and the job handlers working on the model that the connection update made current.
 
 #include "app/device/access/KeyboardAccess.h"
+#include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/shell/HostRouteSetup.h"
 #include "app/shell/ProgramJobs.h"
 #include "tests/support/TestSupport.h"
@@ -63,7 +64,9 @@ TEST(ProgramJobs, AFamilyAKeyboardBecomesCurrentAndItsKeysAreDownloadedFromItsSt
     KeyboardAccess access(catalog, options, window);
     HostRouteSetup route(HostRouteSetup::Mode::InMemory);
     ASSERT_TRUE(route.Start({}));
-    ProgramJobs jobs(access, catalog, route.Device(), dir.path());
+    LightingState lighting;
+    InMemoryKeyColourView colours;
+    ProgramJobs jobs(access, catalog, route.Device(), dir.path(), lighting, colours);
     window.jobs = &jobs;
     jobs.Register();
     EXPECT_TRUE(jobs.StoreOpen());

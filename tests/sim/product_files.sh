@@ -78,7 +78,10 @@ names)
     sed -i 's/^1001=Static$/1001=静态光/' "$product/language/1033.lan"
     expect 0 "^  1  静态光" "$cli" --product-dir "$product" --simulate light modes
     expect 0 "" "$cli" --product-dir "$product" --simulate light set 1
-    expect 0 "" "$cli" --product-dir "$product" --simulate light keys Esc=ff0000
+    # The KW-104 takes no per-key colours; the KW-87 does.
+    expect 1 "model 键盘-104 三模 (device type 201) takes no per-key colours" "$cli" --product-dir "$product" \
+        --simulate light keys Esc=ff0000
+    expect 0 "" "$cli" --product-dir "$product" --simulate --device-type 101 light keys Esc=ff0000
     expect 0 "device type 201 (键盘-104 三模): connected" "$cli" --product-dir "$product" \
         --simulate=键盘-104\ 三模 --model 键盘-104\ 三模 devices
     ;;

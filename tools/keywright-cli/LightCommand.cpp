@@ -8,6 +8,7 @@
 #include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/device/protocol/KeyColourDownload.h"
 #include "app/lighting/LightRows.h"
+#include "app/lighting/LightingEditor.h"
 #include "app/lighting/LightingJobs.h"
 #include "app/shell/Language.h"
 #include "base/TextConvert.h"
@@ -164,6 +165,17 @@ int CheckRanges(ModelSession& session, SetOptions& options) {
     return 0;
 }
 
+// The worker of the command line: a queued job runs at once.
+class RunningQueue : public LightingQueue {
+public:
+    explicit RunningQueue(ModelSession& session) : session_(session) {}
+    size_t Pending(int job) const override { return session_.Link().Link().PendingJobs(job); }
+    void Post(int job) override { session_.RunJob(job); }
+
+private:
+    ModelSession& session_;
+};
+
 int SetMode(CliContext& context, ModelSession& session, SetOptions& options) {
     if (const int status = CheckRanges(session, options); status != 0) {
         return status;
@@ -172,41 +184,8 @@ int SetMode(CliContext& context, ModelSession& session, SetOptions& options) {
     const int deviceType = session.DeviceType();
     const bool parameters = options.brightness >= 0 || options.speed >= 0 || options.direction >= 0 ||
                             options.colour >= 0 || options.colourful;
-    LightRecord row;
-    const ModeChange stored = StoreLightMode(
-        store, LightingState::kProfile, session.Layout(), deviceType, options.mode,
-        [&](LightRecord& edit) {
-            if (options.brightness >= 0) {
-                edit.brightness = options.brightness;
-            }
-            if (options.speed >= 0) {
-                edit.speed = options.speed;
-            }
-            if (options.direction >= 0) {
-                edit.direction =
-                    options.direction == 0 ? LeftDirection(deviceType) : RightDirection(deviceType);
-            }
-            if (options.colour >= 0) {
-                edit.color_value = options.colour;
-                edit.colorful = 0; // a picked colour ends the colourful effect
-            }
-            if (options.colourful) {
-                edit.colorful = 1;
-            }
-        },
-        row);
-    if (stored == ModeChange::NoSuchMode) {
-        return LinkSession::Fail("model " + Utf8(session.ModelName()) + " has no lighting mode " +
-                                 std::to_string(options.mode) + " (see: light modes)");
-    }
-    if (stored != ModeChange::Stored) {
-        return LinkSession::Fail("cannot read or store the lighting rows in the store " + store.Path() +
-                                 "; nothing was changed or sent");
-    }
 
     LightingState state;
-    state.selectedMode = options.mode;
-    state.featureBits = row.config_func;
     InMemoryKeyColourView view(session.Layout().keys);
     LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), store, state, session.Layout(), view);
     std::vector<std::string> sent;
@@ -220,11 +199,40 @@ int SetMode(CliContext& context, ModelSession& session, SetOptions& options) {
             }
         }
     });
-    // A family-A keyboard takes the mode first and its parameters with the next job.
-    state.modeSent = false;
-    session.RunJob(kJobDownloadLighting);
+    RunningQueue queue(session);
+    LightingEditor editor(store, state, queue);
+    editor.SetModel(session.Layout(), deviceType);
+
+    LightRecord row;
+    const ModeChange stored = editor.SelectMode(options.mode, row, [&](LightRecord& edit) {
+        if (options.brightness >= 0) {
+            edit.brightness = options.brightness;
+        }
+        if (options.speed >= 0) {
+            edit.speed = options.speed;
+        }
+        if (options.direction >= 0) {
+            edit.direction = options.direction == 0 ? LeftDirection(deviceType) : RightDirection(deviceType);
+        }
+        if (options.colour >= 0) {
+            edit.color_value = options.colour;
+            edit.colorful = 0; // a picked colour ends the colourful effect
+        }
+        if (options.colourful) {
+            edit.colorful = 1;
+        }
+    });
+    if (stored == ModeChange::NoSuchMode) {
+        return LinkSession::Fail("model " + Utf8(session.ModelName()) + " has no lighting mode " +
+                                 std::to_string(options.mode) + " (see: light modes)");
+    }
+    if (stored != ModeChange::Stored) {
+        return LinkSession::Fail("cannot read or store the lighting rows in the store " + store.Path() +
+                                 "; nothing was changed or sent");
+    }
+    // A family-A keyboard has taken the mode alone; its parameters follow with the next job.
     if (FamilyOf(deviceType) == ProtocolFamily::A && parameters) {
-        session.RunJob(kJobDownloadLighting);
+        editor.SendLighting();
     }
 
     if (context.Options().json) {
@@ -292,20 +300,27 @@ int SetKeys(CliContext& context, ModelSession& session, const std::vector<std::s
     }
     // The whole set of slot 0 is replaced, every key of the layout with its colour (0: unpainted).
     ConfigStore& store = session.Store();
-    std::vector<KeyLightRecord> rows;
-    if (!StoreKeyColours(store, LightingState::kProfile, KeyColourDownload::kLightSet, layout.keys, painted,
-                         rows)) {
-        return LinkSession::Fail("cannot read or store the key colours in the store " + store.Path() +
-                                 "; nothing was changed or sent");
-    }
-
     LightingState state;
     InMemoryKeyColourView view(layout.keys);
     LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), store, state, layout, view);
     bool sent = false;
     session.Link().Link().SetJobHandler(
         kJobDownloadKeyColours, [&](const JobContext& job) { sent = jobs.SendKeyColours(job.deviceType); });
-    session.RunJob(kJobDownloadKeyColours);
+    RunningQueue queue(session);
+    LightingEditor editor(store, state, queue);
+    editor.SetModel(layout, session.DeviceType());
+    std::vector<KeyLightRecord> rows;
+    switch (editor.StoreKeyColours(layout.keys, painted, rows)) {
+    case KeyColoursChange::NotTaken:
+        return LinkSession::Fail("model " + Utf8(session.ModelName()) + " (device type " +
+                                 std::to_string(session.DeviceType()) +
+                                 ") takes no per-key colours; nothing was stored or sent");
+    case KeyColoursChange::Failed:
+        return LinkSession::Fail("cannot read or store the key colours in the store " + store.Path() +
+                                 "; nothing was changed or sent");
+    case KeyColoursChange::Stored:
+        break;
+    }
     int lit = 0;
     for (const KeyLightRecord& row : rows) {
         lit += row.key_rgb != 0;

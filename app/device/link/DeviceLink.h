@@ -73,6 +73,8 @@ public:
     void PostJob(int code);
     void PostParamJob(int macroId);
     size_t PendingJobs() const { return jobs_.Size(); }
+    // Jobs of `code` queued or running.
+    size_t PendingJobs(int code) const { return jobs_.Count(code); }
     size_t PendingMacros() const { return macros_.Size(); }
 
     // Set before the worker starts.

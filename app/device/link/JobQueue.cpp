@@ -24,6 +24,15 @@ bool JobQueue::PopFront() {
     return true;
 }
 
+size_t JobQueue::Count(int value) const {
+    std::lock_guard lock(mutex_);
+    size_t count = 0;
+    for (const int entry : entries_) {
+        count += entry == value ? 1 : 0;
+    }
+    return count;
+}
+
 bool JobQueue::Empty() const {
     std::lock_guard lock(mutex_);
     return entries_.empty();

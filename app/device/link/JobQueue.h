@@ -17,6 +17,8 @@ public:
     bool PopFront();
     bool Empty() const;
     size_t Size() const;
+    // How many entries are `value`.
+    size_t Count(int value) const;
     void Clear();
 
 private:

@@ -16,14 +16,13 @@ KeyColourBlock KeyColourDownload::BuildBlock(const std::vector<KeyLightRecord>& 
                                              const std::map<int, int>& colourIndex) {
     KeyColourBlock block{};
     for (const KeyLightRecord& row : rows) {
-        int index = 0;
-        if (!colourIndex.empty()) {
-            const auto found = colourIndex.find(row.key_code);
-            if (found == colourIndex.end()) {
-                continue;
-            }
-            index = found->second;
+        // A key without a key index has no place in the table (a layout without a colour map
+        // lights nothing rather than piling every key onto index 0).
+        const auto found = colourIndex.find(row.key_code);
+        if (found == colourIndex.end()) {
+            continue;
         }
+        const int index = found->second;
         if (index < 0 || index >= kSentKeys) {
             continue;
         }

@@ -25,8 +25,8 @@ public:
     KeyColourDownload(HidDeviceManager& hid, LinkClock& clock) : hid_(hid), clock_(clock) {}
 
     // Rows in order (a later row of the same key index wins); `colourIndex` is the layout's colour
-    // map. With an empty map every key lands on index 0; codes it lacks and indexes of 110 or more
-    // are skipped.
+    // map. Codes the map lacks (all of them when it is empty) and indexes of 110 or more are
+    // skipped.
     static KeyColourBlock BuildBlock(const std::vector<KeyLightRecord>& rows,
                                      const std::map<int, int>& colourIndex);
     static std::array<OutputReport, 8> Parts(const KeyColourBlock& block);

@@ -14,14 +14,13 @@ constexpr int kBlockKeys = 200;
 LightFrameBlock LightFrame::Build(const std::vector<KeyColour>& keys, const std::map<int, int>& colourIndex) {
     LightFrameBlock block{};
     for (const KeyColour& key : keys) {
-        int index = 0;
-        if (!colourIndex.empty()) {
-            const auto found = colourIndex.find(key.code);
-            if (found == colourIndex.end()) {
-                continue;
-            }
-            index = found->second;
+        // A key without a key index has no place in the table (a layout without a colour map
+        // lights nothing rather than piling every key onto index 0).
+        const auto found = colourIndex.find(key.code);
+        if (found == colourIndex.end()) {
+            continue;
         }
+        const int index = found->second;
         if (index < 0 || index >= kBlockKeys) {
             continue;
         }

@@ -19,8 +19,8 @@ using LightFrameBlock = std::array<uint8_t, 600>;
 
 class LightFrame {
 public:
-    // Keys in view order; `colourIndex` is the layout's colour map (empty: every key on index 0).
-    // Codes the map lacks and indexes of 200 or more are skipped.
+    // Keys in view order; `colourIndex` is the layout's colour map. Codes the map lacks (all of them
+    // when it is empty) and indexes of 200 or more are skipped.
     static LightFrameBlock Build(const std::vector<KeyColour>& keys, const std::map<int, int>& colourIndex);
     static std::array<OutputReport, 6> Parts(const LightFrameBlock& block);
     static OutputReport BeginStreaming();

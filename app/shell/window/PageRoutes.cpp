@@ -23,18 +23,19 @@ constexpr PageRoute kRoutes[] = {
     {69, 69, kAnyNotification, PageSlot::Keys},
     {68, 68, kClick, PageSlot::Keys},
     {70, 70, kClick, PageSlot::Keys},
-    // Lighting: the mode list, keyboard view and colour controls answer every notification, the
-    // colour wheel its pick, the rest their clicks; music and screen options included.
+    // Lighting: the mode list, keyboard view, sliders (their drags too) and colour edits answer every
+    // notification, the colour wheel its pick, the rest their clicks; music and screen options
+    // included; 196 fills every key in the per-key mode.
     {71, 72, kAnyNotification, PageSlot::Lighting},
     {114, 116, kAnyNotification, PageSlot::Lighting},
     {107, 107, kColourPicked, PageSlot::Lighting},
-    {75, 75, kClick, PageSlot::Lighting},
-    {77, 77, kClick, PageSlot::Lighting},
+    {75, 75, kAnyNotification, PageSlot::Lighting},
+    {77, 77, kAnyNotification, PageSlot::Lighting},
     {79, 80, kClick, PageSlot::Lighting},
     {84, 91, kClick, PageSlot::Lighting},
     {93, 101, kClick, PageSlot::Lighting},
     {104, 104, kClick, PageSlot::Lighting},
-    {111, 113, kClick, PageSlot::Lighting},
+    {111, 113, kAnyNotification, PageSlot::Lighting},
     {117, 125, kClick, PageSlot::Lighting},
     {127, 127, kClick, PageSlot::Lighting},
     {129, 129, kClick, PageSlot::Lighting},
@@ -43,7 +44,7 @@ constexpr PageRoute kRoutes[] = {
     {135, 135, kClick, PageSlot::Lighting},
     {137, 137, kClick, PageSlot::Lighting},
     {139, 139, kClick, PageSlot::Lighting},
-    {149, 195, kClick, PageSlot::Lighting},
+    {149, 196, kClick, PageSlot::Lighting},
     // Macros: the macro list and record list, the delay and name edits, the buttons.
     {198, 198, kAnyNotification, PageSlot::Macros},
     {204, 204, kAnyNotification, PageSlot::Macros},

@@ -58,10 +58,12 @@ TEST(KeyColours, BlockByKeyIndex) {
     std::copy(index109.begin(), index109.end(), expected.begin() + 436); // index 110 and code 99 skipped
     EXPECT_EQ(block, expected);
 
-    // Without a colour map every key lands on index 0; the last one wins.
+    // Without a colour map no key has a key index: nothing lands on index 0 (or anywhere).
     const KeyColourBlock unmapped =
         KeyColourDownload::BuildBlock({Colour(4, 0x0000FF), Colour(5, 0x030201)}, {});
-    EXPECT_EQ(Bytes(unmapped.begin(), unmapped.begin() + 8), (Bytes{1, 2, 3, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(unmapped, KeyColourBlock{});
+    const LightFrameBlock unmappedFrame = LightFrame::Build({{4, 0x0000FF}, {5, 0x030201}}, {});
+    EXPECT_EQ(unmappedFrame, LightFrameBlock{});
 }
 
 TEST(KeyColours, EightPartsOneMsApartFromTheStore) {
