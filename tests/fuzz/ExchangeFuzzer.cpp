@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -32,14 +33,15 @@ struct FuzzStore {
 
     // A rough fingerprint of every table an import writes.
     long long Rows() {
-        SQLiteStatement statement;
+        std::lock_guard lock(store.StoreLock());
+        kw::SQLiteStatement statement;
         long long total = 0;
         for (const char* sql :
              {"SELECT count(*) FROM t_profile_data", "SELECT count(*) FROM t_key_macro_data",
               "SELECT count(*) FROM t_key_otherdata", "SELECT count(*) FROM t_macro_data",
               "SELECT count(*) FROM t_macrorecord"}) {
             total = total * 4099 +
-                    (store.Prepare(statement, sql) == 0 && statement.Step() == SQLiteStatement::kRow
+                    (store.Prepare(statement, sql) == 0 && statement.Step() == kw::SQLiteStatement::kRow
                          ? statement.ColumnInt(0)
                          : -1);
         }
