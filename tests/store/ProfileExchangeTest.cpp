@@ -2,6 +2,7 @@
 // same one, and that every damaged or out-of-range file leaves the store untouched.
 
 #include "app/exchange/ProfileExchange.h"
+#include "app/exchange/DesktopFileChooser.h"
 #include "base/TextConvert.h"
 #include "tests/store/StoreTestHelpers.h"
 
@@ -196,6 +197,15 @@ TEST_F(ProfileExchangeTest, ImportIntoTheSameStoreReusesUnchangedMacros) {
     KeyFunction key;
     ASSERT_EQ(store.GetKeyFunction(imported.profile, 0, 6, key), RowRead::Found);
     EXPECT_EQ(key.macro_value, macro);
+
+    // The same file again: the name is taken, the next free variant of it is used.
+    const ExchangeResult again = ProfileExchange(store, L"Profile").ImportProfile(file);
+    ASSERT_TRUE(again.Ok()) << again.detail;
+    std::wstring first, second;
+    store.GetProfileName(imported.profile, first);
+    store.GetProfileName(again.profile, second);
+    EXPECT_EQ(first, L"again");
+    EXPECT_EQ(second, L"again 2");
 }
 
 TEST_F(ProfileExchangeTest, AMacroWithTheSameNameAndIdButOtherContentIsNotReused) {
@@ -437,6 +447,25 @@ TEST_F(ProfileExchangeTest, MacroFilesRoundTripUnderTheFileName) {
     WriteFile(file, ProfileFileText(""));
     EXPECT_EQ(ProfileExchange(otherStore, L"Profile").ImportMacro(file).error, ExchangeError::NotExchange);
     EXPECT_EQ(Dump(otherStore), before);
+}
+
+TEST(DesktopFileChooserUris, OnlyLocalFileAddressesGiveAPath) {
+    const struct {
+        const char* uri;
+        const char* path;
+    } cases[] = {
+        {"file:///home/u/keys.xml", "/home/u/keys.xml"},
+        {"file:///home/u/My%20keys.v2.xml", "/home/u/My keys.v2.xml"},
+        {"file:///tmp/%E6%B8%B8%E6%88%8F.xml", "/tmp/游戏.xml"},
+        {"file:///tmp/100%25.xml", "/tmp/100%.xml"},
+        {"file:///tmp/bad%zz.xml", "/tmp/bad%zz.xml"},
+        {"file://server/share/a.xml", ""},
+        {"https://example.org/a.xml", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DesktopFileChooser::PathFromUri(c.uri).string(), c.path) << c.uri;
+    }
 }
 
 } // namespace
