@@ -348,6 +348,7 @@ TEST_F(KeyPages, ImportAndExportGoThroughTheChosenFile) {
 
     window.OnMessage(ProfilePage::kImportButton, kNotifyClick, 0, 0);
     EXPECT_FALSE(files.questions.back().save);
+    EXPECT_EQ(files.questions.back().filterName, LoadText(173));
     EXPECT_EQ(ListTexts(), (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3", L"游戏"}));
     const int imported = static_cast<int>(List().GetItemData(3));
     ExpectOneCurrentProfile(imported);

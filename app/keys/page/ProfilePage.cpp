@@ -35,6 +35,7 @@ constexpr int kTextImported = 164;
 constexpr int kTextImportFailed = 169;
 constexpr int kTextImportWarnings = 154;
 constexpr int kTextFileFilter = 155;
+constexpr int kTextImportFilter = 173;
 constexpr int kTextNoChooser = 158;
 
 constexpr unsigned kListBackground = 65;
@@ -318,7 +319,7 @@ void ProfilePage::ImportProfile() {
         return;
     }
     const FileChoice choice =
-        files_.ChooseOpen(LoadText(kTextImportTitle), LoadText(kTextFileFilter), L"*.xml");
+        files_.ChooseOpen(LoadText(kTextImportTitle), LoadText(kTextImportFilter), L"*.xml");
     if (choice.status == FileChoice::Status::Unavailable) {
         prompts_.Message(LoadText(kTextImportTitle), LoadText(kTextNoChooser), false);
     }
