@@ -308,8 +308,11 @@ int StoreMacro(ConfigStore& store, const FileMacro& macro, const std::wstring& n
 
 // Writes `doc` to a file beside `path` and renames it over `path`.
 ExchangeResult SaveReplacing(XmlDocument& doc, const std::filesystem::path& path) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "." + a string.
+    std::string hidden(1, '.');
+    hidden.append(path.filename().string()).append(".tmp").append(std::to_string(getpid()));
     std::filesystem::path temp = path;
-    temp.replace_filename("." + path.filename().string() + ".tmp" + std::to_string(getpid()));
+    temp.replace_filename(hidden);
     std::error_code ec;
     if (!doc.Save(temp)) {
         std::filesystem::remove(temp, ec);
