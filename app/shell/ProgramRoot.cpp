@@ -5,6 +5,7 @@
 #include "app/device/hostroute/ProcessRunner.h"
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
+#include "app/exchange/DesktopFileChooser.h"
 #include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
 #include "app/keys/page/KeyPage.h"
@@ -61,7 +62,8 @@ struct ProgramRoot::Parts {
     WindowPrompts prompts{window};
     ProgramKeyPageHost keyHost{bridge, window};
     KeyPage keys{ConfigStore::Instance(), keyHost, prompts};
-    ProfilePage profiles{ConfigStore::Instance(), keyHost, prompts, keys};
+    DesktopFileChooser files;
+    ProfilePage profiles{ConfigStore::Instance(), keyHost, prompts, keys, files};
     ProgramHostWindow hostWindow;
     std::unique_ptr<X11Clipboard> clipboard;
     std::unique_ptr<HostKeys> hostKeys;

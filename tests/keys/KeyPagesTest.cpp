@@ -3,6 +3,7 @@
 // deletes; the key page stores what the picker and the key menu choose for the selected key, marks
 // the key with its tip, refuses the Fn key, and shows each layer's keys apart.
 
+#include "app/exchange/MemoryFileChooser.h"
 #include "app/keys/page/KeyPage.h"
 #include "app/keys/page/ProfilePage.h"
 #include "app/shell/Language.h"
@@ -16,6 +17,9 @@
 #include "ui/framework/ControlNotify.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -188,7 +192,8 @@ protected:
     ScriptedPrompts prompts;
     KeyboardDlg window{actions};
     KeyPage keys{store, host, prompts};
-    ProfilePage profiles{store, host, prompts, keys};
+    MemoryFileChooser files;
+    ProfilePage profiles{store, host, prompts, keys, files};
 };
 
 TEST_F(KeyPages, ANewStoreShowsThreeDefaultProfilesWithTheFirstCurrent) {
@@ -315,6 +320,60 @@ TEST_F(KeyPages, TheTwoHundredthProfileIsTheLast) {
     EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{LoadText(295)});
     std::vector<ProfileRecord> stored;
     EXPECT_EQ(store.ListProfiles(stored), ProfileBook::kMaxProfiles);
+}
+
+// Export writes the selected profile to the chosen file and import reads it back as a new, current
+// profile named after the file; a cancelled choice does nothing and a refused file changes nothing.
+TEST_F(KeyPages, ImportAndExportGoThroughTheChosenFile) {
+    ClickKey(kKeyA);
+    PickValue(kVolumeUp);
+    const std::vector<KeyFunction> exported = Stored();
+    ASSERT_EQ(exported.size(), 1u);
+    const std::filesystem::path file = dir / "游戏.xml";
+
+    files.Answer(FileChoice{FileChoice::Status::Cancelled, {}});
+    window.OnMessage(ProfilePage::kExportButton, kNotifyClick, 0, 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    files.Answer(file);
+    window.OnMessage(ProfilePage::kExportButton, kNotifyClick, 0, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_EQ(files.questions.size(), 2u);
+    EXPECT_TRUE(files.questions[1].save);
+    EXPECT_EQ(files.questions[1].suggested, L"Profile 1.xml");
+    EXPECT_EQ(files.questions[1].filterName, LoadText(155));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text.rfind(LoadText(162), 0), 0u);
+
+    window.OnMessage(ProfilePage::kImportButton, kNotifyClick, 0, 0);
+    EXPECT_FALSE(files.questions.back().save);
+    EXPECT_EQ(files.questions.back().filterName, LoadText(173));
+    EXPECT_EQ(ListTexts(), (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3", L"游戏"}));
+    const int imported = static_cast<int>(List().GetItemData(3));
+    ExpectOneCurrentProfile(imported);
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Stored()[0].key_code, exported[0].key_code);
+    EXPECT_EQ(Stored()[0].macro_value, exported[0].macro_value);
+    EXPECT_EQ(MessageTexts().back(), LoadText(164));
+
+    // A file out of range: a message, the list and the store as they were.
+    std::ofstream(dir / "bad.xml") << "<profile><keyitems><item key_code=\"999\"/></keyitems></profile>";
+    files.Answer(dir / "bad.xml");
+    window.OnMessage(ProfilePage::kImportButton, kNotifyClick, 0, 0);
+    EXPECT_EQ(MessageTexts().back().rfind(LoadText(169), 0), 0u);
+    EXPECT_EQ(List().GetItemCount(), 4);
+    ExpectOneCurrentProfile(imported);
+
+    // A folder that cannot be written: a message, no file.
+    files.Answer(dir / "missing" / "out.xml");
+    window.OnMessage(ProfilePage::kExportButton, kNotifyClick, 0, 0);
+    EXPECT_EQ(MessageTexts().back().rfind(LoadText(163), 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    files.Answer(FileChoice{FileChoice::Status::Unavailable, {}});
+    window.OnMessage(ProfilePage::kImportButton, kNotifyClick, 0, 0);
+    EXPECT_EQ(MessageTexts().back(), LoadText(158));
 }
 
 // A connection of the same model (its layout loaded again) keeps the list and puts the marks back;

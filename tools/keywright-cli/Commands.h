@@ -27,6 +27,9 @@ int RunDownload(CliContext& context, const std::vector<std::string>& args);
 int RunLight(CliContext& context, const std::vector<std::string>& args);
 int RunProfiles(CliContext& context, const std::vector<std::string>& args);
 int RunKeys(CliContext& context, const std::vector<std::string>& args);
+int RunMacros(CliContext& context, const std::vector<std::string>& args);
+int RunExport(CliContext& context, const std::vector<std::string>& args);
+int RunImport(CliContext& context, const std::vector<std::string>& args);
 
 // Every command, in the order help lists them.
 inline const Command kCommands[] = {
@@ -45,6 +48,10 @@ inline const Command kCommands[] = {
      "the selected model's profiles; the active one is marked", RunProfiles},
     {"keys", "keys list | set KEY FUNCTION | reset KEY|--all | functions",
      "key functions of a profile (--profile NAME) and layer (--layer 0|1)", RunKeys},
+    {"macros", "macros list", "the selected model's macros with their number of events", RunMacros},
+    {"export", "export FILE [--profile NAME | --macro NAME]",
+     "write a profile (the active one by default) or a macro to an exchange file", RunExport},
+    {"import", "import FILE", "read a profile or macro exchange file as a new profile or macro", RunImport},
 };
 
 } // namespace kw::cli

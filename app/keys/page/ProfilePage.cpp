@@ -1,7 +1,9 @@
 #include "app/keys/page/ProfilePage.h"
 
+#include "app/exchange/ProfileExchange.h"
 #include "app/keys/page/PageLayout.h"
 #include "app/shell/Language.h"
+#include "base/TextConvert.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/DListBox.h"
@@ -25,6 +27,16 @@ constexpr int kTextNameTooLong = 383;
 constexpr int kTextDeleteTitle = 291;
 constexpr int kTextDeleteQuestion = 290;
 constexpr int kTextTooMany = 295;
+constexpr int kTextExportTitle = 160;
+constexpr int kTextImportTitle = 161;
+constexpr int kTextExported = 162;
+constexpr int kTextExportFailed = 163;
+constexpr int kTextImported = 164;
+constexpr int kTextImportFailed = 169;
+constexpr int kTextImportWarnings = 154;
+constexpr int kTextFileFilter = 155;
+constexpr int kTextImportFilter = 173;
+constexpr int kTextNoChooser = 158;
 
 constexpr unsigned kListBackground = 65;
 
@@ -35,19 +47,19 @@ struct ButtonLook {
     bool enabled;
 };
 
-// Import and export read and write profile files, which are not offered yet.
 constexpr ButtonLook kButtons[] = {
     {ProfilePage::kAddButton, L"imgbtn_add.png", 28, true},
     {ProfilePage::kDeleteButton, L"imgbtn_del.png", 30, true},
     {ProfilePage::kRenameButton, L"imgbtn_edit.png", 29, true},
-    {ProfilePage::kImportButton, L"imgbtn_import.png", 26, false},
-    {ProfilePage::kExportButton, L"imgbtn_export.png", 27, false},
+    {ProfilePage::kImportButton, L"imgbtn_import.png", 26, true},
+    {ProfilePage::kExportButton, L"imgbtn_export.png", 27, true},
 };
 
 } // namespace
 
-ProfilePage::ProfilePage(ConfigStore& store, KeyPageHost& host, PagePrompts& prompts, ProfileView& keys)
-    : store_(store), host_(host), prompts_(prompts), keys_(keys) {}
+ProfilePage::ProfilePage(ConfigStore& store, KeyPageHost& host, PagePrompts& prompts, ProfileView& keys,
+                         FileChooser& files)
+    : store_(store), host_(host), prompts_(prompts), keys_(keys), files_(files) {}
 
 ProfilePage::~ProfilePage() = default;
 
@@ -114,7 +126,10 @@ long ProfilePage::OnNotify(unsigned id, unsigned code, unsigned wParam, long lPa
         StartRename();
         return 1;
     case kImportButton:
+        ImportProfile();
+        return 1;
     case kExportButton:
+        ExportProfile();
         return 1;
     case kList:
         if (code == kNotifyPress || code == kNotifyClick) {
@@ -267,6 +282,69 @@ void ProfilePage::DeleteSelectedProfile() {
     if (sendKeys) {
         host_.PostKeyDownload();
     }
+}
+
+void ProfilePage::ExportProfile() {
+    if (!book_ || !list_) {
+        return;
+    }
+    const int index = list_->GetCurSel();
+    if (index < 0) {
+        prompts_.Message(LoadText(kTextExportTitle), LoadText(kTextExportFailed), false);
+        return;
+    }
+    const int profile = static_cast<int>(list_->GetItemData(index));
+    const std::wstring shown = list_->GetItemText(index);
+    const FileChoice choice =
+        files_.ChooseSave(LoadText(kTextExportTitle), LoadText(kTextFileFilter), L"*.xml", shown + L".xml");
+    if (choice.status == FileChoice::Status::Unavailable) {
+        prompts_.Message(LoadText(kTextExportTitle), LoadText(kTextNoChooser), false);
+    }
+    if (!choice.Chosen()) {
+        return;
+    }
+    const ExchangeResult result =
+        ProfileExchange(store_, profileWord_).ExportProfile(profile, shown, choice.path);
+    if (!result.Ok()) {
+        prompts_.Message(LoadText(kTextExportTitle),
+                         LoadText(kTextExportFailed) + L"\n" + FromUtf8(result.detail), false);
+        return;
+    }
+    prompts_.Message(LoadText(kTextExportTitle), LoadText(kTextExported) + L"\n" + WideFromPath(choice.path),
+                     false);
+}
+
+void ProfilePage::ImportProfile() {
+    if (!book_ || !list_) {
+        return;
+    }
+    const FileChoice choice =
+        files_.ChooseOpen(LoadText(kTextImportTitle), LoadText(kTextImportFilter), L"*.xml");
+    if (choice.status == FileChoice::Status::Unavailable) {
+        prompts_.Message(LoadText(kTextImportTitle), LoadText(kTextNoChooser), false);
+    }
+    if (!choice.Chosen()) {
+        return;
+    }
+    const ExchangeResult result = ProfileExchange(store_, profileWord_).ImportProfile(choice.path);
+    if (!result.Ok()) {
+        prompts_.Message(LoadText(kTextImportTitle),
+                         LoadText(kTextImportFailed) + L"\n" + FromUtf8(result.detail), false);
+        return;
+    }
+    // The new profile is stored active: the list, the key page and the keyboard follow it.
+    LoadProfileList();
+    std::wstring text = LoadText(kTextImported);
+    if (!result.missingPrograms.empty() || result.skippedKeys > 0) {
+        text += L"\n" + LoadText(kTextImportWarnings);
+        for (const std::wstring& program : result.missingPrograms) {
+            text += L"\n" + program;
+        }
+        for (const std::wstring& profile : result.unresolvedProfiles) {
+            text += L"\n" + profile;
+        }
+    }
+    prompts_.Message(LoadText(kTextImportTitle), text, false);
 }
 
 } // namespace kw

@@ -1,11 +1,13 @@
 #pragma once
 
 // The profile list of the custom-keys tab: the list of the model's profiles with its buttons to add,
-// delete and rename one (import and export come later and stay disabled). Choosing a profile makes
+// delete and rename one, and to import a profile file or export the selected profile to one (the
+// files are ProfileExchange's, the file names come from the FileChooser). Choosing a profile makes
 // it current and shows its keys on the key page. Every rule (default profiles, names, the limit,
 // which profile follows a deleted one) is ProfileBook's; the page shows the results and asks the
 // user what the rules leave to them.
 
+#include "app/exchange/FileChooser.h"
 #include "app/keys/page/KeyPageHost.h"
 #include "app/keys/page/PagePrompts.h"
 #include "app/keys/page/ProfileView.h"
@@ -30,7 +32,8 @@ public:
     static constexpr unsigned kExportButton = 64;
     static constexpr unsigned kList = 66;
 
-    ProfilePage(ConfigStore& store, KeyPageHost& host, PagePrompts& prompts, ProfileView& keys);
+    ProfilePage(ConfigStore& store, KeyPageHost& host, PagePrompts& prompts, ProfileView& keys,
+                FileChooser& files);
     ~ProfilePage() override;
 
     void Build(vellum::MDialog& dialog, vellum::MControl& area) override;
@@ -48,6 +51,10 @@ public:
     // The editor of row `index` ended with a changed text.
     void FinishRename(int index);
     void DeleteSelectedProfile();
+    // Asks for a profile file and reads it as a new profile, which becomes current.
+    void ImportProfile();
+    // Asks for a file name and writes the selected profile to it.
+    void ExportProfile();
 
     int CurrentProfile() const { return book_ ? book_->Current() : 0; }
     vellum::DListBox* List() const { return list_; }
@@ -63,6 +70,7 @@ private:
     KeyPageHost& host_;
     PagePrompts& prompts_;
     ProfileView& keys_;
+    FileChooser& files_;
     std::unique_ptr<ProfileBook> book_;
     std::wstring profileWord_;
     int deviceType_ = 0;
