@@ -18,6 +18,8 @@
 #include "app/shell/ProgramHostWindow.h"
 #include "app/shell/ProgramJobs.h"
 #include "app/shell/ProgramTray.h"
+#include "app/shell/settings/SettingsPage.h"
+#include "app/shell/settings/StoreReset.h"
 #include "app/shell/simulate/SimulatedKeyInput.h"
 #include "app/shell/system/SystemPower.h"
 #include "app/shell/window/EmptyPage.h"
@@ -47,6 +49,21 @@ struct ProgramRoot::Parts {
         });
     }
 
+    SettingsPage::Actions SettingsActions() {
+        SettingsPage::Actions actions;
+        actions.reloadTexts = [this] { window.ReloadTexts(); };
+        actions.resetProfileKeys = [this] { return keys.ResetProfileKeys() == KeyResult::Restored; };
+        actions.restoreStore = [this] {
+            const bool fresh = ResetCurrentStore(ConfigStore::Instance());
+            profiles.LoadProfileList(); // the default profiles, shown and applied
+            if (access) {
+                access->Link().PostJob(kJobFactoryReset);
+            }
+            return fresh;
+        };
+        return actions;
+    }
+
     KeyboardDlg window;
     WindowBridge bridge;
     std::unique_ptr<DeviceCatalog> catalog;
@@ -73,7 +90,8 @@ struct ProgramRoot::Parts {
     LinkLightingQueue lightingQueue{bridge, window};
     LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
     // The pages whose controls come with their own work show their frame.
-    EmptyPage macros, settings;
+    EmptyPage macros;
+    SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 

@@ -189,6 +189,12 @@ bool KeyPage::SetLayer(int layer) {
     return true;
 }
 
+KeyResult KeyPage::ResetProfileKeys() {
+    const KeyResult result = assignments_.ResetProfile();
+    ShowProfileKeys();
+    return result;
+}
+
 void KeyPage::ShowProfileKeys() {
     // A new profile or layer: no key is selected in it yet.
     assignments_.ClearSelection();

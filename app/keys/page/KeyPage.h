@@ -76,6 +76,9 @@ public:
     // A key whose function switches the profile: `profile` is shown and edited, the stored active
     // profile and the profile list stay.
     void SwitchProfile(int profile);
+    // Removes every assignment of the current profile, all layers, makes that effective on the host
+    // and shows the keys again.
+    KeyResult ResetProfileKeys();
 
     // Any thread.
     int CurrentProfile() const { return profile_.load(); }

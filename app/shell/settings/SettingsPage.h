@@ -1,0 +1,83 @@
+#pragma once
+
+// The settings page: the language, starting with the desktop session, resetting the current
+// profile's keys, restoring all settings and the two update buttons. The choices themselves live in
+// ProgramSettings; what reaches beyond the page (the other pages' texts, the key page, the store and
+// the keyboard) the program gives it as actions.
+
+#include "app/shell/settings/ProgramSettings.h"
+#include "app/shell/window/Page.h"
+
+#include <functional>
+#include <map>
+
+namespace vellum {
+class MControl;
+class MComboBox;
+class CCheckButton;
+class UpgradeButton;
+} // namespace vellum
+
+namespace kw {
+
+class PagePrompts;
+
+class SettingsPage : public Page {
+public:
+    static constexpr unsigned kBackground = 238;
+    static constexpr unsigned kLanguageLabel = 239;
+    static constexpr unsigned kLanguageList = 240;
+    static constexpr unsigned kStartWithSession = 241;
+    static constexpr unsigned kResetKeys = 242;
+    static constexpr unsigned kRestore = 243;
+    static constexpr unsigned kUpdateSoftware = 244;
+    static constexpr unsigned kUpdateFirmware = 245;
+
+    struct Actions {
+        // Every text of the window again, this page's included.
+        std::function<void()> reloadTexts;
+        // The current profile's keys removed and made effective; false when they could not be.
+        std::function<bool()> resetProfileKeys;
+        // The store deleted and created afresh, the pages showing it again and the keyboard reset;
+        // false when no fresh store could be made.
+        std::function<bool()> restoreStore;
+        // The update jobs; empty while the program has none, and the buttons stay disabled.
+        std::function<void()> updateSoftware;
+        std::function<void()> updateFirmware;
+    };
+
+    SettingsPage(ProgramSettings settings, PagePrompts& prompts, Actions actions);
+
+    void Build(vellum::MDialog& dialog, vellum::MControl& area) override;
+    void ReloadTexts() override;
+    long OnNotify(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+
+    // The handlers, as the controls run them.
+    void SelectLanguage(int id);
+    void SetStartWithSession(bool on);
+    bool ResetProfileKeys();
+    bool RestoreAll();
+    void UpdateSoftware();
+    void UpdateFirmware();
+
+    // The update buttons' status (0 nothing newer known, 1 newer known), set by the version checks.
+    void SetUpdateStatus(bool software, int status);
+
+    vellum::MComboBox* LanguageList() const;
+    vellum::CCheckButton* StartBox() const;
+    vellum::MControl* Control(unsigned id) const;
+    const ProgramSettings& Settings() const { return settings_; }
+
+private:
+    template <typename T>
+    T* Add(vellum::MControl& area, unsigned id, int left, int top, int right, int bottom);
+    void ShowLanguage();
+    void ShowStartWithSession();
+
+    ProgramSettings settings_;
+    PagePrompts& prompts_;
+    Actions actions_;
+    std::map<unsigned, vellum::MControl*> controls_;
+};
+
+} // namespace kw

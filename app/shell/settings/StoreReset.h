@@ -1,0 +1,22 @@
+#pragma once
+
+// Restoring the user's configuration: the model's store file is deleted with its logs and created
+// afresh, all under the store lock, so an operation of another thread runs wholly before on the old
+// file or wholly after on the new one, never against a half-deleted store.
+
+#include <filesystem>
+#include <string>
+
+namespace kw {
+
+class ConfigStore;
+
+// The store of `keyboardName` in `dataFolder`, whichever file was open before. True when a fresh,
+// open store with its whole schema is left.
+bool ResetStore(ConfigStore& store, const std::filesystem::path& dataFolder,
+                const std::wstring& keyboardName);
+
+// The file the store was last opened on (ConfigStore::Path()); false when none was chosen yet.
+bool ResetCurrentStore(ConfigStore& store);
+
+} // namespace kw
