@@ -2,6 +2,7 @@
 #   make run    build the program and start it (ARGS="--simulate" for the simulated keyboard)
 #   make test   build and run every test, then the bounded fuzz run
 #   make bench  build and run the benchmarks
+#   make package  build the Debian package (build/package/keywright_*.deb)
 #   make clean  remove every build folder
 
 JOBS        ?= $(shell nproc)
@@ -9,7 +10,7 @@ TEST_PRESET ?= dev
 RUN_PRESET  ?= release
 ARGS        ?=
 
-.PHONY: all run test bench fuzz tsan bootstrap clean
+.PHONY: all run test bench fuzz tsan bootstrap package clean
 
 all: bootstrap
 	cmake --preset $(TEST_PRESET) >/dev/null
@@ -43,6 +44,11 @@ bench: bootstrap
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bin/bench_*; do echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
+
+package: bootstrap
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DKW_TESTS=OFF -DKW_BENCH=OFF >/dev/null
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
 
 clean:
 	rm -rf build
