@@ -9,6 +9,7 @@
 #include "ui/controls/MText.h"
 #include "ui/controls/UpgradeButton.h"
 #include "ui/framework/CArea.h"
+#include "ui/framework/Colors.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/MDialog.h"
 
@@ -19,6 +20,9 @@ namespace kw {
 using namespace vellum;
 
 namespace {
+
+// The right edge of the page's controls (page coordinates).
+constexpr int kRight = 400;
 
 constexpr int kTextLanguage = 150;
 constexpr int kTextStartWithSession = 151;
@@ -82,19 +86,22 @@ T* SettingsPage::Add(MControl& area, unsigned id, int left, int top, int right, 
 
 void SettingsPage::Build(MDialog& /*dialog*/, MControl& area) {
     const int height = area.GetRect().Height();
-    Add<CArea>(area, kBackground, 80, 50, 320, height - 1);
-    if (auto* label = Add<MText>(area, kLanguageLabel, 105, 120, 260, 150)) {
+    // One card holds the choices; wide enough for the longest label of either language.
+    if (auto* card = Add<CArea>(area, kBackground, 80, 50, kRight + 20, height - 1)) {
+        card->SetColor(ARGBToColorRef(palette::kSurface));
+    }
+    if (auto* label = Add<MText>(area, kLanguageLabel, 105, 120, kRight, 150)) {
         label->SetFontWidth(14);
         label->SetTextColor(palette::kTextSecondary);
     }
-    if (auto* list = Add<MComboBox>(area, kLanguageList, 100, 150, 300, 188)) {
+    if (auto* list = Add<MComboBox>(area, kLanguageList, 100, 150, kRight, 188)) {
         list->SetImage(L"img_combobox.png", 4);
         list->SetFontWidth(14);
         list->SetTextColor(palette::kText);
         list->AddItem(L"Chinese(简体中文)", kLanguageChinese);
         list->AddItem(L"English", kLanguageEnglish);
     }
-    if (auto* box = Add<CCheckButton>(area, kStartWithSession, 100, 200, 300, 238)) {
+    if (auto* box = Add<CCheckButton>(area, kStartWithSession, 100, 200, kRight, 238)) {
         box->SetImage(L"btn_checkbox.png", 8);
         box->SetFontWidth(14);
         box->SetTextColor(palette::kText);
@@ -104,9 +111,9 @@ void SettingsPage::Build(MDialog& /*dialog*/, MControl& area) {
     for (std::size_t i = 0; i < std::size(kButtons); ++i) {
         MButton* button = nullptr;
         if (kButtons[i].id == kUpdateSoftware || kButtons[i].id == kUpdateFirmware) {
-            button = Add<UpgradeButton>(area, kButtons[i].id, 100, rows[i][0], 300, rows[i][1]);
+            button = Add<UpgradeButton>(area, kButtons[i].id, 100, rows[i][0], kRight, rows[i][1]);
         } else {
-            button = Add<MButton>(area, kButtons[i].id, 100, rows[i][0], 300, rows[i][1]);
+            button = Add<MButton>(area, kButtons[i].id, 100, rows[i][0], kRight, rows[i][1]);
         }
         if (button) {
             button->SetImage(L"btn_apply.png", 4);
