@@ -264,6 +264,8 @@ int UpdateTransfer::DownloadFile(const std::string& address, const std::filesyst
     state.path = &path;
     state.progress = &progress;
     state.Post(0);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     int result = kTransferFailed;
     if (!AddressAllowed(address)) {
         why = "only https addresses are used";
@@ -291,7 +293,6 @@ int UpdateTransfer::DownloadFile(const std::string& address, const std::filesyst
     if (result == kTransferDone) {
         state.Post(100);
     } else if (state.fd >= 0) {
-        std::error_code ignored;
         std::filesystem::remove(path, ignored);
     }
     if (error) {

@@ -7,15 +7,13 @@ namespace kw {
 
 namespace {
 
-// A part as a decimal number; anything that is not all digits reads as 0. Very long parts saturate.
+// A part as a decimal number: its leading digits, so "10a" reads as 10 and a part that does not
+// start with a digit as 0. Very long parts saturate.
 uint64_t PartValue(const std::string& part) {
-    if (part.empty()) {
-        return 0;
-    }
     uint64_t value = 0;
     for (const char c : part) {
         if (c < '0' || c > '9') {
-            return 0;
+            break;
         }
         value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + static_cast<uint64_t>(c - '0');
     }
