@@ -18,7 +18,8 @@ UpdateTestServer::UpdateTestServer() {
     WriteFile(d / "ext.txt", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
     const std::string q = "'" + d.string() + "/";
     const std::string commands =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=Update "
+        "( openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+        "'/CN=Update "
         "Test CA'"
         " -keyout " +
         q + "ca.key' -out " + q +

@@ -27,6 +27,7 @@ int RunDownload(CliContext& context, const std::vector<std::string>& args);
 int RunLight(CliContext& context, const std::vector<std::string>& args);
 int RunProfiles(CliContext& context, const std::vector<std::string>& args);
 int RunKeys(CliContext& context, const std::vector<std::string>& args);
+int RunUpdate(CliContext& context, const std::vector<std::string>& args);
 
 // Every command, in the order help lists them.
 inline const Command kCommands[] = {
@@ -45,6 +46,8 @@ inline const Command kCommands[] = {
      "the selected model's profiles; the active one is marked", RunProfiles},
     {"keys", "keys list | set KEY FUNCTION | reset KEY|--all | functions",
      "key functions of a profile (--profile NAME) and layer (--layer 0|1)", RunKeys},
+    {"update", "update check | download software|firmware",
+     "installed and available versions; download, verify and unpack an update (not started)", RunUpdate},
 };
 
 } // namespace kw::cli
