@@ -16,23 +16,14 @@ UpdateTestServer::UpdateTestServer() {
     const std::filesystem::path d = dir_.path();
     std::filesystem::create_directories(Root());
     WriteFile(d / "ext.txt", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-    const std::string q = "'" + d.string() + "/";
+    const auto file = [&d](const char* name) { return " '" + (d / name).string() + "'"; };
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string commands =
-        "( openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
-        "'/CN=Update "
-        "Test CA'"
-        " -keyout " +
-        q + "ca.key' -out " + q +
-        "ca.pem' && "
-        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=127.0.0.1'"
-        " -keyout " +
-        q + "server.key' -out " + q +
-        "server.csr' && "
-        "openssl x509 -req -days 2 -in " +
-        q + "server.csr' -CA " + q + "ca.pem' -CAkey " + q +
-        "ca.key'"
-        " -CAcreateserial -extfile " +
-        q + "ext.txt' -out " + q + "server.pem' 2>&1";
+        "( openssl req -x509 -days 2 -subj '/CN=Update Test CA'" + ec + " -keyout" + file("ca.key") +
+        " -out" + file("ca.pem") + " && openssl req -subj '/CN=127.0.0.1'" + ec + " -keyout" +
+        file("server.key") + " -out" + file("server.csr") +
+        " && openssl x509 -req -days 2 -CAcreateserial -in" + file("server.csr") + " -CA" + file("ca.pem") +
+        " -CAkey" + file("ca.key") + " -extfile" + file("ext.txt") + " -out" + file("server.pem") + " ) 2>&1";
     std::string output;
     if (RunCommand(commands, output) != 0) {
         error_ = "openssl failed: " + output;
