@@ -28,6 +28,9 @@ void UpdateJobs::RunSoftwareCheck() {
 }
 
 bool UpdateJobs::RunFirmwareCheck(int keyboardVersion) {
+    if (hooks_.firmwareBase) {
+        service_.SetFirmwareBase(hooks_.firmwareBase());
+    }
     if (keyboardVersion < 0) {
         return false;
     }
@@ -42,6 +45,9 @@ bool UpdateJobs::RunFirmwareCheck(int keyboardVersion) {
 }
 
 bool UpdateJobs::RunDownload(UpdateKind kind) {
+    if (kind == UpdateKind::Firmware && hooks_.firmwareBase) {
+        service_.SetFirmwareBase(hooks_.firmwareBase());
+    }
     // A button pressed before any check: ask for the version first, never guess a file name.
     if (service_.RemoteVersion(kind).empty()) {
         if (kind == UpdateKind::Software) {

@@ -22,6 +22,7 @@ struct UpdateHooks {
     std::function<void(UpdateKind, const std::string&)> failed; // a download or unpacking failed
     HandOver::Confirm confirm;                                  // before the installer starts
     std::function<void()> endProgram;                           // after it has started
+    std::function<std::string()> firmwareBase; // the current model's firmware address, read per job
 };
 
 class UpdateJobs {

@@ -67,13 +67,25 @@ std::string UpdateService::ProgramName(UpdateKind kind, const std::string& versi
     return (kind == UpdateKind::Software ? "Keyboard-Software-" : "FirmwareUpdateTool-") + version;
 }
 
+std::string UpdateService::Base(UpdateKind kind) const {
+    std::lock_guard lock(mutex_);
+    return kind == UpdateKind::Software ? settings_.softwareBase : settings_.firmwareBase;
+}
+
+void UpdateService::SetFirmwareBase(std::string base) {
+    std::lock_guard lock(mutex_);
+    if (base != settings_.firmwareBase) {
+        settings_.firmwareBase = std::move(base);
+        remoteFirmware_.clear(); // another model's version
+    }
+}
+
 std::string UpdateService::VersionAddress(UpdateKind kind) const {
-    return (kind == UpdateKind::Software ? settings_.softwareBase : settings_.firmwareBase) + "version";
+    return Base(kind) + "version";
 }
 
 std::string UpdateService::ArchiveAddress(UpdateKind kind, const std::string& version) const {
-    return (kind == UpdateKind::Software ? settings_.softwareBase : settings_.firmwareBase) + "//" +
-           ArchiveName(kind, version);
+    return Base(kind) + "//" + ArchiveName(kind, version);
 }
 
 std::string UpdateService::RemoteVersion(UpdateKind kind) const {
@@ -132,7 +144,7 @@ VersionCheck UpdateService::CheckFirmware(int keyboardVersion) {
         remoteFirmware_.clear();
         cancelRequested_ = false;
     }
-    if (settings_.firmwareBase.empty()) {
+    if (Base(UpdateKind::Firmware).empty()) {
         check.error = "no firmware update address";
         return check;
     }

@@ -72,12 +72,14 @@ public:
     // Any thread: abandons the running transfer; the next Prepare or check starts afresh.
     void Cancel();
 
-    const UpdateSettings& Settings() const { return settings_; }
+    // The current model's firmware address (the layout file's firmware url) changes with the model.
+    void SetFirmwareBase(std::string base);
 
 private:
     bool Cancelled() const;
+    std::string Base(UpdateKind kind) const;
 
-    UpdateSettings settings_;
+    UpdateSettings settings_; // firmwareBase guarded by mutex_
     mutable std::mutex mutex_;
     std::string remoteSoftware_;
     std::string remoteFirmware_;

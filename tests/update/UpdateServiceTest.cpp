@@ -283,5 +283,21 @@ TEST_F(UpdateServiceTest, FirmwareToolComesFromBelowTheBaseAddressAndKeepsItsVer
     EXPECT_EQ(prepared.program, settings_.tempFolder / "FirmwareUpdateTool-106");
 }
 
+TEST_F(UpdateServiceTest, FirmwareCheckAsksTheCurrentModelsAddress) {
+    Serve("fw/kw87version", "300");
+    Serve("fw/kw104version", "106");
+    UpdateService service(settings_);
+    std::string model = "kw87";
+    UpdateHooks hooks;
+    hooks.firmwareBase = [&] { return server_->Address(site_ + "/fw/" + model); };
+    UpdateJobs jobs(service, hooks);
+    EXPECT_TRUE(jobs.RunFirmwareCheck(0x200));
+    EXPECT_EQ(service.RemoteVersion(UpdateKind::Firmware), "300");
+    model = "kw104";
+    EXPECT_FALSE(jobs.RunFirmwareCheck(0x200));
+    EXPECT_EQ(service.RemoteVersion(UpdateKind::Firmware), "106");
+    EXPECT_FALSE(jobs.RunFirmwareCheck(-1)); // no version from the keyboard: no comparison
+}
+
 } // namespace
 } // namespace kw
