@@ -31,6 +31,9 @@ public:
 
     // Registers the handlers of jobs 12-15 with `link` (before its worker starts).
     void Register(DeviceLink& link);
+    // The callbacks, to be connected before the worker starts (the settings page's buttons and the
+    // program's end). Without a confirm callback nothing downloaded is ever started.
+    UpdateHooks& Hooks() { return hooks_; }
 
     void RunSoftwareCheck();
     // `keyboardVersion` as the keyboard reported it (-1 when it did not answer); true when a newer
