@@ -31,6 +31,9 @@ public:
     std::string Address(const std::string& path) const;
 
 private:
+    // A proxy of the machine's environment must not stand between the tests and the server.
+    ScopedEnv noProxy_{"no_proxy", "127.0.0.1,localhost"};
+    ScopedEnv noProxyUpper_{"NO_PROXY", "127.0.0.1,localhost"};
     TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;
