@@ -280,6 +280,9 @@ ExtractResult ZipExtractor::ExtractAll(const std::filesystem::path& archive,
             return fail("a file cannot be written: " + entry.name);
         }
     }
+    if (index != entries.size()) {
+        return fail("the archive's directory is damaged");
+    }
     result.complete = true;
     return result;
 }
