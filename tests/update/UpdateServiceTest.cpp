@@ -1,6 +1,7 @@
 #include "app/update/UpdateService.h"
 #include "app/update/HandOver.h"
 #include "app/update/UpdateJobs.h"
+#include "tests/device/link/LinkRig.h"
 #include "tests/update/UpdateTestParts.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,35 @@ TEST_F(UpdateServiceTest, FirmwareCheckAsksTheCurrentModelsAddress) {
     EXPECT_FALSE(jobs.RunFirmwareCheck(0x200));
     EXPECT_EQ(service.RemoteVersion(UpdateKind::Firmware), "106");
     EXPECT_FALSE(jobs.RunFirmwareCheck(-1)); // no version from the keyboard: no comparison
+}
+
+TEST_F(UpdateServiceTest, OlderFirmwareOnAConnectedKeyboardLeadsThroughTheJobsToTheTool) {
+    const std::string tool = MakeZip({{"FirmwareUpdateTool-106", "#!/bin/sh\nexit 0\n", 0100755}});
+    Serve("fw/kw104/FirmwareUpdateTool-106.zip", tool);
+    Serve("fw/kw104/FirmwareUpdateTool-106.zip.sig", signer_.Sign(tool));
+    // The simulated keyboard reports 0x105.
+    for (const auto& [remote, expectTool] : {std::pair{"106", true}, std::pair{"105", false}}) {
+        SCOPED_TRACE(remote);
+        Serve("fw/kw104version", remote);
+        UpdateService service(settings_);
+        std::vector<std::filesystem::path> asked;
+        int marked = 0;
+        UpdateHooks hooks;
+        hooks.firmwareBase = [this] { return server_->Address(site_ + "/fw/kw104"); };
+        hooks.markNewer = [&](UpdateKind kind) { marked += kind == UpdateKind::Firmware; };
+        hooks.confirm = [&](const std::filesystem::path& program) {
+            asked.push_back(program);
+            return false;
+        };
+        UpdateJobs jobs(service, hooks);
+        test::LinkRig rig;
+        jobs.Register(rig.link);
+        rig.Connect(test::Cable201()); // job 13 after the connection update, then job 15 when newer
+        EXPECT_EQ(rig.link.FirmwareVersion(), 0x105);
+        EXPECT_EQ(marked, expectTool ? 1 : 0);
+        EXPECT_EQ(asked, expectTool ? std::vector{settings_.tempFolder / "FirmwareUpdateTool-106"}
+                                    : std::vector<std::filesystem::path>{});
+    }
 }
 
 } // namespace
