@@ -30,6 +30,7 @@ int RunKeys(CliContext& context, const std::vector<std::string>& args);
 int RunMacros(CliContext& context, const std::vector<std::string>& args);
 int RunExport(CliContext& context, const std::vector<std::string>& args);
 int RunImport(CliContext& context, const std::vector<std::string>& args);
+int RunUpdate(CliContext& context, const std::vector<std::string>& args);
 
 // Every command, in the order help lists them.
 inline const Command kCommands[] = {
@@ -52,6 +53,8 @@ inline const Command kCommands[] = {
     {"export", "export FILE [--profile NAME | --macro NAME]",
      "write a profile (the active one by default) or a macro to an exchange file", RunExport},
     {"import", "import FILE", "read a profile or macro exchange file as a new profile or macro", RunImport},
+    {"update", "update check | download software|firmware",
+     "installed and available versions; download, verify and unpack an update (not started)", RunUpdate},
 };
 
 } // namespace kw::cli
