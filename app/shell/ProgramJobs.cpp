@@ -34,7 +34,7 @@ ProgramJobs::~ProgramJobs() {
     ConfigStore::Instance().Close();
 }
 
-void ProgramJobs::Register() {
+void ProgramJobs::Register(bool online) {
     OpenCurrentStore();
     DeviceLink& link = access_.Link();
     // Job 6 reads the active profile when it runs; a store that cannot be read sends nothing,
@@ -52,7 +52,7 @@ void ProgramJobs::Register() {
         catalog_.Definition().matrixIndex);
     lightingJobs_->Register(link);
     RegisterFactoryReset(link, access_.Manager(), access_.Clock());
-    if (!dataFolder_.empty()) {
+    if (online && !dataFolder_.empty()) {
         updateJobs_->Register(link);
     }
     if (macros_) {

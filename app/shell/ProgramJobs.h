@@ -31,8 +31,10 @@ public:
     ~ProgramJobs();
 
     // Opens the store of the catalog's current model and registers every handler with the link.
-    // Before the worker starts.
-    void Register();
+    // Before the worker starts. Without `online` the update jobs are left out: nothing asks the
+    // update service (the simulated keyboard: its firmware is nobody's to update, and tests and
+    // demonstrations must not wait on the network).
+    void Register(bool online = true);
     // The catalog's current model changed (worker thread): its store is opened.
     void OpenCurrentStore();
 
