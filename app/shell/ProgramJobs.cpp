@@ -3,7 +3,9 @@
 #include "app/device/protocol/KeyboardProtocol.h"
 #include "app/device/protocol/StoreDownloadSource.h"
 #include "app/keys/KeyNames.h"
+#include "app/shell/Paths.h"
 #include "app/store/ConfigStore.h"
+#include "base/TextConvert.h"
 
 namespace kw {
 
@@ -17,13 +19,22 @@ ProgramJobs::ProgramJobs(KeyboardAccess& access, const DeviceCatalog& catalog, K
     if (kbvirt_) {
         macros_ = std::make_unique<MacroPlayer>(*kbvirt_, hostStore_);
     }
+    UpdateSettings update;
+    update.tempFolder = dataFolder_.empty() ? std::filesystem::path() : dataFolder_ / "temp";
+    update.softwareBase = ToUtf8(catalog.Software().upgrade);
+    update.localSoftwareVersion = ToUtf8(catalog.Software().version);
+    update.publicKeyFile = ProgramFolder() / "update_key.pub";
+    update_ = std::make_unique<UpdateService>(std::move(update));
+    UpdateHooks hooks;
+    hooks.firmwareBase = [this] { return ToUtf8(catalog_.Definition().firmwareUrl); };
+    updateJobs_ = std::make_unique<UpdateJobs>(*update_, std::move(hooks));
 }
 
 ProgramJobs::~ProgramJobs() {
     ConfigStore::Instance().Close();
 }
 
-void ProgramJobs::Register() {
+void ProgramJobs::Register(bool online) {
     OpenCurrentStore();
     DeviceLink& link = access_.Link();
     // Job 6 reads the active profile when it runs; a store that cannot be read sends nothing,
@@ -41,6 +52,9 @@ void ProgramJobs::Register() {
         catalog_.Definition().matrixIndex);
     lightingJobs_->Register(link);
     RegisterFactoryReset(link, access_.Manager(), access_.Clock());
+    if (online && !dataFolder_.empty()) {
+        updateJobs_->Register(link);
+    }
     if (macros_) {
         link.SetMacroPlayer([player = macros_.get()](int macroId) { player->PlayMacro(macroId); });
     }

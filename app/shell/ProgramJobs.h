@@ -2,8 +2,8 @@
 
 // The device jobs whose work exists, registered with the worker: job 6 (the current profile's keys
 // and macros into the keyboard), jobs 7 and 8 with the light frames (LightingJobs), job 10 (factory
-// reset) and the macro player. They work on the store of the current model, which is opened here
-// whenever another model becomes current.
+// reset), the update checks and downloads (jobs 12-15) and the macro player. They work on the store of the
+// current model, which is opened here whenever another model becomes current.
 
 #include "app/device/access/KeyboardAccess.h"
 #include "app/device/hostroute/Kbvirt.h"
@@ -14,6 +14,8 @@
 #include "app/keys/MacroPlayer.h"
 #include "app/lighting/LightingJobs.h"
 #include "app/lighting/LightingState.h"
+#include "app/update/UpdateJobs.h"
+#include "app/update/UpdateService.h"
 
 #include <filesystem>
 #include <memory>
@@ -29,8 +31,10 @@ public:
     ~ProgramJobs();
 
     // Opens the store of the catalog's current model and registers every handler with the link.
-    // Before the worker starts.
-    void Register();
+    // Before the worker starts. Without `online` the update jobs are left out: nothing asks the
+    // update service (the simulated keyboard: its firmware is nobody's to update, and tests and
+    // demonstrations must not wait on the network).
+    void Register(bool online = true);
     // The catalog's current model changed (worker thread): its store is opened.
     void OpenCurrentStore();
 
@@ -43,6 +47,8 @@ public:
     MacroPlayer* Player() { return macros_.get(); }
     HostKeyStore& HostStore() { return hostStore_; }
     LightingJobs& Lighting() { return *lightingJobs_; }
+    // Jobs 12-15; their callbacks are connected by the settings page and the program's end.
+    UpdateJobs& Updates() { return *updateJobs_; }
 
 private:
     KeyboardAccess& access_;
@@ -57,6 +63,8 @@ private:
     std::unique_ptr<LightingJobs> lightingJobs_;
     ConfigHostKeyStore hostStore_;
     std::unique_ptr<MacroPlayer> macros_;
+    std::unique_ptr<UpdateService> update_;
+    std::unique_ptr<UpdateJobs> updateJobs_;
 };
 
 } // namespace kw

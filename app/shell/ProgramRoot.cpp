@@ -180,7 +180,7 @@ int ProgramRoot::Run() {
                                            p.lightingState, p.lighting.Colours());
     p.lighting.SetLayout(&p.catalog->Definition());
     p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
-    p.jobs->Register();
+    p.jobs->Register(!access.simulated);
     // The connection update makes the connected model current on the worker thread, which alone
     // changes the current model from now on.
     p.bridge.SetModelLoader([&p](int deviceType) {

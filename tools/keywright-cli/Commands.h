@@ -31,6 +31,7 @@ int RunMacros(CliContext& context, const std::vector<std::string>& args);
 int RunExport(CliContext& context, const std::vector<std::string>& args);
 int RunImport(CliContext& context, const std::vector<std::string>& args);
 int RunSettings(CliContext& context, const std::vector<std::string>& args);
+int RunUpdate(CliContext& context, const std::vector<std::string>& args);
 
 // Every command, in the order help lists them.
 inline const Command kCommands[] = {
@@ -55,6 +56,8 @@ inline const Command kCommands[] = {
     {"import", "import FILE", "read a profile or macro exchange file as a new profile or macro", RunImport},
     {"settings", "settings [language 1033|2052] [autostart on|off]",
      "the program's language and start with the desktop session", RunSettings},
+    {"update", "update check | download software|firmware",
+     "installed and available versions; download, verify and unpack an update (not started)", RunUpdate},
 };
 
 } // namespace kw::cli
