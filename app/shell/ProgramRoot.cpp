@@ -20,6 +20,7 @@
 #include "app/shell/ProgramTray.h"
 #include "app/shell/settings/SettingsPage.h"
 #include "app/shell/settings/StoreReset.h"
+#include "app/shell/settings/UpdateButtons.h"
 #include "app/shell/simulate/SimulatedKeyInput.h"
 #include "app/shell/system/SystemPower.h"
 #include "app/shell/window/EmptyPage.h"
@@ -61,7 +62,15 @@ struct ProgramRoot::Parts {
             }
             return fresh;
         };
+        actions.updateSoftware = [this] { PostUpdate(kJobSoftwareDownload); };
+        actions.updateFirmware = [this] { PostUpdate(kJobFirmwareDownload); };
         return actions;
+    }
+    void PostUpdate(int job) {
+        if (access) {
+            updates.Requested();
+            access->Link().PostJob(job);
+        }
     }
 
     KeyboardDlg window;
@@ -92,6 +101,7 @@ struct ProgramRoot::Parts {
     // The pages whose controls come with their own work show their frame.
     EmptyPage macros;
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
+    UpdateButtons updates;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
@@ -180,6 +190,12 @@ int ProgramRoot::Run() {
                                            p.lightingState, p.lighting.Colours());
     p.lighting.SetLayout(&p.catalog->Definition());
     p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
+    p.updates.Connect(
+        p.jobs->Updates().Hooks(), p.settings,
+        [&window = p.window](std::function<void()> task) {
+            window.RunOnWindowThread([task](KeyboardDlg&) { task(); });
+        },
+        [this] { EndRequested(); });
     p.jobs->Register(!access.simulated);
     // The connection update makes the connected model current on the worker thread, which alone
     // changes the current model from now on.

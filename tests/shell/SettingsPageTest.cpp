@@ -6,12 +6,14 @@
 #include "app/shell/Language.h"
 #include "app/shell/Paths.h"
 #include "app/shell/UserSetting.h"
+#include "app/shell/settings/UpdateButtons.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/MComboBox.h"
 #include "ui/controls/MText.h"
+#include "ui/controls/UpgradeButton.h"
 #include "ui/framework/ControlNotify.h"
 #include "ui/framework/Manager.h"
 
@@ -233,6 +235,39 @@ TEST_F(SettingsPageTest, ButtonsAskFirstAndActOnlyWhenConfirmed) {
     // Without update jobs the software button is disabled.
     EXPECT_FALSE(page->Control(SettingsPage::kUpdateSoftware)->IsEnabled());
     EXPECT_TRUE(page->Control(SettingsPage::kUpdateFirmware)->IsEnabled());
+}
+
+TEST_F(SettingsPageTest, UpdateJobsMarkTheButtonsAndStartOnlyWhatTheUserAskedFor) {
+    Open();
+    UpdateHooks hooks;
+    UpdateButtons buttons;
+    std::vector<std::function<void()>> onWindow;
+    int ends = 0;
+    buttons.Connect(
+        hooks, *page, [&](std::function<void()> task) { onWindow.push_back(std::move(task)); },
+        [&] { ++ends; });
+    auto status = [this](unsigned id) {
+        return dynamic_cast<UpgradeButton*>(page->Control(id))->GetUpgradeStatus();
+    };
+
+    // A check's finding reaches the button on the window's thread only.
+    hooks.markNewer(UpdateKind::Firmware);
+    EXPECT_EQ(status(SettingsPage::kUpdateFirmware), 0);
+    ASSERT_EQ(onWindow.size(), 1u);
+    onWindow[0]();
+    EXPECT_EQ(status(SettingsPage::kUpdateFirmware), 1);
+    EXPECT_EQ(status(SettingsPage::kUpdateSoftware), 0);
+
+    // A check's own download is not started; one the user asked for is, once.
+    EXPECT_FALSE(hooks.confirm("/tmp/installer"));
+    buttons.Requested();
+    EXPECT_TRUE(hooks.confirm("/tmp/installer"));
+    EXPECT_FALSE(hooks.confirm("/tmp/installer"));
+
+    hooks.endProgram();
+    EXPECT_EQ(ends, 0);
+    onWindow.back()();
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(SettingsPageTest, RestoringPutsTheUserSettingsBack) {
