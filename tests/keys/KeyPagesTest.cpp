@@ -491,6 +491,29 @@ TEST_F(KeyPages, EachLayerShowsOnlyItsOwnKeys) {
     EXPECT_EQ(Key(kKeyB).check, 0);
 }
 
+TEST_F(KeyPages, ResettingTheProfileClearsEveryLayerAndShowsIt) {
+    ClickKey(kKeyA);
+    PickValue(kVolumeUp);
+    window.OnMessage(KeyPage::kFnLayerButton, kNotifyClick, 0, 0);
+    ClickKey(kKeyB);
+    PickValue(kVolumeUp);
+    window.OnMessage(KeyPage::kStandardLayerButton, kNotifyClick, 0, 0);
+    ASSERT_EQ(Key(kKeyA).check, 1);
+    // Another profile's keys stay.
+    const int other = keys.CurrentProfile() + 1;
+    ASSERT_GT(store.SetKeyFunction({0, other, 0, kKeyA, 0, L"", 2, 30, 0, 0, L"1"}), 0);
+    const int applies = host.applies;
+
+    EXPECT_EQ(keys.ResetProfileKeys(), KeyResult::Restored);
+    EXPECT_TRUE(Stored(0).empty());
+    EXPECT_TRUE(Stored(1).empty());
+    EXPECT_EQ(Key(kKeyA).check, 0);
+    EXPECT_EQ(Key(kKeyA).tipTitle, L"");
+    EXPECT_EQ(host.applies, applies + 1);
+    std::vector<KeyFunction> kept;
+    EXPECT_EQ(store.ListKeyFunctions(other, 0, kept), 1);
+}
+
 TEST_F(KeyPages, TheKeyMenuRestoresAndDisables) {
     ClickKey(kKeyA);
     PickValue(kVolumeUp);
