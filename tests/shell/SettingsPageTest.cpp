@@ -179,6 +179,13 @@ TEST_F(SettingsPageTest, TheSessionBoxShowsWhatIsReallyThere) {
     test::WriteFile(autostart / "Test Product.desktop", "[Desktop Entry]\nType=Application\nExec=x\n");
     Open();
     EXPECT_EQ(page->StartBox()->GetCheck(), 1);
+    // Removed behind the program's back: the box follows when the page is shown again.
+    std::filesystem::remove(autostart / "Test Product.desktop");
+    page->OnShown(true);
+    EXPECT_EQ(page->StartBox()->GetCheck(), 0);
+    test::WriteFile(autostart / "Test Product.desktop", "[Desktop Entry]\nType=Application\nExec=x\n");
+    page->OnShown(true);
+    EXPECT_EQ(page->StartBox()->GetCheck(), 1);
     ClickBox(false);
     EXPECT_EQ(page->StartBox()->GetCheck(), 0);
 

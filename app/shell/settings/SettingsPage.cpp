@@ -197,6 +197,12 @@ long SettingsPage::OnNotify(unsigned id, unsigned code, unsigned /*wParam*/, lon
     return 1;
 }
 
+void SettingsPage::OnShown(bool shown) {
+    if (shown) {
+        ShowStartWithSession();
+    }
+}
+
 void SettingsPage::SelectLanguage(int id) {
     const bool changed = id != ProgramSettings::Language();
     ProgramSettings::SelectLanguage(id);

@@ -51,6 +51,9 @@ public:
     void Build(vellum::MDialog& dialog, vellum::MControl& area) override;
     void ReloadTexts() override;
     long OnNotify(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+    // Shown again: the session box reads the entry again (the desktop's own settings may have
+    // changed it meanwhile).
+    void OnShown(bool shown) override;
 
     // The handlers, as the controls run them.
     void SelectLanguage(int id);
