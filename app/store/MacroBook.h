@@ -43,6 +43,8 @@ public:
 
     // `macroWord` is the user's word for "macro" (text 331); default names are "<word> <n>".
     MacroBook(ConfigStore& store, std::wstring macroWord);
+    // The language changed: new default names take this word.
+    void SetMacroWord(std::wstring macroWord) { macroWord_ = std::move(macroWord); }
 
     // Ok, or why `name` cannot be a macro name. Does not look at the store.
     static MacroResult CheckName(const std::wstring& name);
