@@ -77,7 +77,9 @@ bool X11KeyCapture::Start(Sink sink) {
     unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(mask, XI_RawKeyPress);
     XISetMask(mask, XI_RawKeyRelease);
-    XIEventMask events{XIAllMasterDevices, static_cast<int>(sizeof(mask)), mask};
+    // Every device: the server reports raw events for the physical (and XTest) keyboards; a key
+    // reported twice is one press to the recording, which ignores a press of a held key.
+    XIEventMask events{XIAllDevices, static_cast<int>(sizeof(mask)), mask};
     XISelectEvents(display, root, &events, 1);
     XSync(display, False);
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -145,13 +145,16 @@ int RunMacroEdit(CliContext& context, ConfigStore& store, const std::vector<std:
             std::printf("{\"action\":\"events\",\"macro\":%d,\"events\":[", macro);
             for (size_t i = 0; i < events.size(); ++i) {
                 const MacroItem& e = events[i];
-                std::printf("%s{\"type\":%d,\"vk\":%d,\"delay\":%d,\"name\":%s}", i ? "," : "", e.type, e.value,
-                            e.delay_time, JsonString(Utf8(e.desc)).c_str());
+                std::printf("%s{\"type\":%d,\"vk\":%d,\"delay\":%d,\"name\":%s}", i ? "," : "", e.type,
+                            e.value, e.delay_time, JsonString(Utf8(e.desc)).c_str());
             }
             std::printf("]}\n");
         } else {
             for (const MacroItem& e : events) {
-                std::printf("%-8s %-16s %5d ms\n", e.type == 2 ? "down" : e.type == 3 ? "up" : "pause",
+                std::printf("%-8s %-16s %5d ms\n",
+                            e.type == 2   ? "down"
+                            : e.type == 3 ? "up"
+                                          : "pause",
                             Utf8(e.desc).c_str(), e.delay_time);
             }
         }
