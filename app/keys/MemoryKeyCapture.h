@@ -13,6 +13,11 @@ public:
     // With `available` false, Start fails as a session without any way to capture keys does.
     explicit MemoryKeyCapture(bool available = true) : available_(available) {}
 
+    void SetAvailable(bool available) {
+        std::lock_guard lock(mutex_);
+        available_ = available;
+    }
+
     bool Start(Sink sink) override {
         std::lock_guard lock(mutex_);
         if (!available_) {
