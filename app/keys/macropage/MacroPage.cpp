@@ -110,7 +110,7 @@ void MacroPage::Build(MDialog& /*dialog*/, MControl& area) {
         const wchar_t* image;
     } buttons[] = {{kAddButton, L"imgbtn_add.png"},
                    {kDeleteButton, L"imgbtn_del.png"},
-                   {kCopyButton, L"imgbtn_import.png"},
+                   {kCopyButton, L"imgbtn_copy.png"},
                    {kRenameButton, L"imgbtn_edit.png"}};
     int left = kListLeft;
     for (const auto& look : buttons) {
