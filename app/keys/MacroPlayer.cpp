@@ -2,11 +2,37 @@
 
 #include "app/keys/KeyNames.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
 
 namespace kw {
+
+namespace {
+
+// The smallest timer slack for the playing thread while it plays: its sleeps end when planned
+// rather than up to the default 50 microseconds (or a container's larger slack) later. The
+// thread's own slack returns afterwards.
+class MinimumTimerSlack {
+public:
+    MinimumTimerSlack() : previous_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+        prctl(PR_SET_TIMERSLACK, 1, 0, 0, 0);
+    }
+    ~MinimumTimerSlack() {
+        if (previous_ > 0) {
+            prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous_), 0, 0, 0);
+        }
+    }
+    MinimumTimerSlack(const MinimumTimerSlack&) = delete;
+    MinimumTimerSlack& operator=(const MinimumTimerSlack&) = delete;
+
+private:
+    long previous_;
+};
+
+} // namespace
 
 void MacroPlayer::OnWatchedPress() {
     int expected = kLoopToggle;
@@ -31,6 +57,7 @@ void MacroPlayer::PlayMacro(int macroId) {
     if (!store_.GetMacro(macroId, macro))
         return;
     playingLoopType_ = macro.loop_type;
+    const MinimumTimerSlack slack;
     // Every event is timed against a deadline planned from the start, so waits do not drift.
     auto deadline = std::chrono::steady_clock::now();
     if (macro.loop_type == kLoopHeld) {

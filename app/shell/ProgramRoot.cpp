@@ -8,6 +8,8 @@
 #include "app/exchange/DesktopFileChooser.h"
 #include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
+#include "app/keys/X11KeyCapture.h"
+#include "app/keys/macropage/MacroPage.h"
 #include "app/keys/page/KeyPage.h"
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
@@ -99,7 +101,10 @@ struct ProgramRoot::Parts {
     LinkLightingQueue lightingQueue{bridge, window};
     LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
     // The pages whose controls come with their own work show their frame.
-    EmptyPage macros;
+    // The macros tab; recording grabs the keyboard from the X server.
+    X11KeyCapture macroCapture;
+    MacroPage macros{ConfigStore::Instance(), keyHost, prompts, macroCapture,
+                     [this](std::function<void()> task) { hostWindow.PostToUiThread(std::move(task)); }};
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     UpdateButtons updates;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes

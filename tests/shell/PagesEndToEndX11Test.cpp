@@ -17,6 +17,10 @@
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include "tests/support/X11Probe.h"
 
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -363,6 +367,83 @@ TEST_F(PagesEndToEnd, ModesAColourAndPaintedKeysReachTheKeyboard) {
     ASSERT_TRUE(Until([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }));
     pid_ = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+}
+
+// The macros tab records from the X server: "ab" typed through XTest while recording reaches the
+// recorder (the keyboard is grabbed, so no other program gets it) and is stored as four events
+// with the pauses between them.
+TEST_F(PagesEndToEnd, TypingAbWhileRecordingStoresFourEventsWithTheirDelays) {
+    std::string output;
+    ASSERT_EQ(test::RunCommand(std::string(KW_CLI_BINARY) + " --simulate macros add 2>&1", output), 0)
+        << output;
+    // The start and stop buttons share their place in the settings column.
+    const int recordX = 984, recordY = 564;
+
+    Start("--simulate --trace --tab macros");
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    Window window = 0;
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }))
+        << Output();
+    // Recording has begun once the keyboard cannot be grabbed by anyone else.
+    const auto keyboardTaken = [&] {
+        const int grab =
+            XGrabKeyboard(probe, DefaultRootWindow(probe), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (grab == GrabSuccess) {
+            XUngrabKeyboard(probe, CurrentTime);
+        }
+        XSync(probe, False);
+        return grab == AlreadyGrabbed;
+    };
+    ASSERT_TRUE(Until([&] {
+        Click(probe, window, recordX, recordY);
+        return Until(keyboardTaken, 2);
+    })) << Output();
+
+    const KeyCode a = XKeysymToKeycode(probe, XK_a);
+    const KeyCode b = XKeysymToKeycode(probe, XK_b);
+    const struct {
+        KeyCode key;
+        bool press;
+        int pauseMs; // after the event
+    } typed[] = {{a, true, 120}, {a, false, 180}, {b, true, 90}, {b, false, 0}};
+    for (const auto& event : typed) {
+        XTestFakeKeyEvent(probe, event.key, event.press ? True : False, CurrentTime);
+        XFlush(probe);
+        std::this_thread::sleep_for(std::chrono::milliseconds(event.pauseMs));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Click(probe, window, recordX, recordY);
+    ASSERT_TRUE(Until([&] { return !keyboardTaken(); })) << Output();
+
+    std::string events;
+    ASSERT_TRUE(Until([&] {
+        events.clear();
+        test::RunCommand(std::string(KW_CLI_BINARY) + " --simulate --json macros events 1", events);
+        return events.find("\"vk\":66") != std::string::npos;
+    })) << events
+        << Output();
+    const std::regex event(R"re(\{"type":(\d+),"vk":(\d+),"delay":(\d+),)re");
+    std::vector<std::array<int, 3>> stored;
+    for (std::sregex_iterator it(events.begin(), events.end(), event), end; it != end; ++it) {
+        stored.push_back({std::stoi((*it)[1].str()), std::stoi((*it)[2].str()), std::stoi((*it)[3].str())});
+    }
+    ASSERT_EQ(stored.size(), 4u) << events << Output();
+    const int kinds[][2] = {{2, 'A'}, {3, 'A'}, {2, 'B'}, {3, 'B'}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i][0], kinds[i][0]);
+        EXPECT_EQ(stored[i][1], kinds[i][1]);
+        // The pause slept between the two events; a busy machine may deliver one of them late, so
+        // the bounds are wide (the benchmark measures the precision). Distinct pauses tell measured
+        // delays from none or a fixed one.
+        if (typed[i].pauseMs > 0) {
+            EXPECT_GE(stored[i][2], typed[i].pauseMs / 2);
+            EXPECT_LE(stored[i][2], typed[i].pauseMs + 150);
+        }
+    }
+    EXPECT_EQ(stored[3][2], 0);
+    XCloseDisplay(probe);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // keywright-cli macros, export and import: the selected model's macros, and profiles or macros
 // written to and read from exchange files.
-//   macros list
+//   macros list | events ID | add | rename ID NAME | delete ID | copy ID
 //   export FILE [--profile NAME | --macro NAME]
 //   import FILE
 
@@ -8,6 +8,7 @@
 #include "app/shell/Language.h"
 #include "app/shell/Paths.h"
 #include "app/store/ConfigStore.h"
+#include "app/store/MacroBook.h"
 #include "app/store/ProfileBook.h"
 #include "app/store/XmlDocument.h"
 #include "base/TextConvert.h"
@@ -85,11 +86,103 @@ int Report(const CliContext& context, const std::string& action, const std::stri
 
 } // namespace
 
+namespace {
+
+constexpr const char* kMacrosUsage = "macros list | events ID | add | rename ID NAME | delete ID | copy ID";
+
+std::wstring MacroWord() {
+    SetLanguageId(UserDefaultLanguageId() == kLanguageChinese ? kLanguageChinese : kLanguageEnglish);
+    const std::wstring word = LoadText(331);
+    return word.empty() ? L"Macro" : word;
+}
+
+int MacroId(const std::string& text) {
+    try {
+        size_t used = 0;
+        const int id = std::stoi(text, &used);
+        return used == text.size() && id > 0 ? id : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The macro commands that change or read one macro, by the macro page's rules.
+int RunMacroEdit(CliContext& context, ConfigStore& store, const std::vector<std::string>& args) {
+    const std::string& verb = args[0];
+    const bool takesName = verb == "rename";
+    const bool takesId = verb != "add";
+    if (args.size() != 1u + (takesId ? 1u : 0u) + (takesName ? 1u : 0u)) {
+        return Usage(kMacrosUsage, "wrong number of arguments");
+    }
+    const int macro = takesId ? MacroId(args[1]) : 0;
+    if (takesId && macro == 0) {
+        return Usage(kMacrosUsage, "a macro id is a positive number");
+    }
+    MacroBook book(store, MacroWord());
+    MacroResult result = book.Load();
+    int made = 0;
+    std::vector<MacroItem> events;
+    if (result == MacroResult::Ok) {
+        if (verb == "events") {
+            result = book.Find(macro) ? book.Events(macro, events) : MacroResult::NotFound;
+        } else if (verb == "add") {
+            result = book.Add(&made);
+        } else if (verb == "rename") {
+            result = book.Rename(macro, FromUtf8(args[2]));
+        } else if (verb == "delete") {
+            result = book.Delete(macro);
+        } else {
+            result = book.Paste(macro, &made);
+        }
+    }
+    store.Close();
+    if (result != MacroResult::Ok) {
+        std::fprintf(stderr, "keywright-cli: macros %s: %s\n", verb.c_str(), MacroResultText(result));
+        return 1;
+    }
+    if (verb == "events") {
+        if (context.Options().json) {
+            std::printf("{\"action\":\"events\",\"macro\":%d,\"events\":[", macro);
+            for (size_t i = 0; i < events.size(); ++i) {
+                const MacroItem& e = events[i];
+                std::printf("%s{\"type\":%d,\"vk\":%d,\"delay\":%d,\"name\":%s}", i ? "," : "", e.type,
+                            e.value, e.delay_time, JsonString(Utf8(e.desc)).c_str());
+            }
+            std::printf("]}\n");
+        } else {
+            for (const MacroItem& e : events) {
+                std::printf("%-8s %-16s %5d ms\n",
+                            e.type == 2   ? "down"
+                            : e.type == 3 ? "up"
+                                          : "pause",
+                            Utf8(e.desc).c_str(), e.delay_time);
+            }
+        }
+    } else if (context.Options().json) {
+        std::printf("{\"action\":\"%s\",\"macro\":%d}\n", verb.c_str(), made ? made : macro);
+    } else {
+        std::printf("%s: macro %d\n", verb.c_str(), made ? made : macro);
+    }
+    return 0;
+}
+
+} // namespace
+
 int RunMacros(CliContext& context, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0] != "list") {
-        return Usage("macros list", "macros takes list");
+    if (args.empty()) {
+        return Usage(kMacrosUsage, "macros takes a command");
     }
     ConfigStore& store = ConfigStore::Instance();
+    if (args[0] == "events" || args[0] == "add" || args[0] == "rename" || args[0] == "delete" ||
+        args[0] == "copy") {
+        if (const int status = OpenStore(context, store); status != 0) {
+            return status;
+        }
+        return RunMacroEdit(context, store, args);
+    }
+    if (args.size() != 1 || args[0] != "list") {
+        return Usage(kMacrosUsage, "macros takes list, events, add, rename, delete or copy");
+    }
     if (const int status = OpenStore(context, store); status != 0) {
         return status;
     }

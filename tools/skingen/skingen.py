@@ -468,6 +468,7 @@ DRAW = {
     "imgbtn_edit.png": image_button(g.pencil),
     "imgbtn_import.png": image_button(g.tray_in),
     "imgbtn_export.png": image_button(g.tray_out),
+    "imgbtn_copy.png": image_button(g.copy),
     "img_edit.png": edit_box,
     "img_combobox.png": combo_box,
     "img_slider_back.png": slider_track,
