@@ -25,7 +25,6 @@
 #include "app/shell/settings/UpdateButtons.h"
 #include "app/shell/simulate/SimulatedKeyInput.h"
 #include "app/shell/system/SystemPower.h"
-#include "app/shell/window/EmptyPage.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
 #include "base/clipboard/X11Clipboard.h"
