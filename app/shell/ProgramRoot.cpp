@@ -8,6 +8,7 @@
 #include "app/exchange/DesktopFileChooser.h"
 #include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
+#include "app/keys/page/CustomKeyDlg.h"
 #include "app/keys/page/KeyPage.h"
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
@@ -40,6 +41,10 @@ struct ProgramRoot::Parts {
         hostWindow.SetSources([this] { return keys.CurrentProfile(); },
                               [this] { return keys.CurrentLayer(); },
                               [this](int profile) { keys.SwitchProfile(profile); });
+        keys.SetCustomKeyOpener([this](int key, int profile, int category) {
+            return OpenCustomKeyDlg(window.GetSafeHwnd(), ConfigStore::Instance(), files, prompts, key, profile,
+                                    category);
+        });
         keyHost.SetApply([this] {
             if (hostKeys) {
                 hostKeys->ApplyProfile();
