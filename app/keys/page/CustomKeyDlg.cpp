@@ -65,6 +65,30 @@ bool SideModifier(int vk) {
     return vk >= 160 && vk <= 165;
 }
 
+// The text naming a category, in the title and the category list.
+int CategoryText(int category) {
+    switch (category) {
+    case kCategoryCombination:
+        return 205;
+    case kCategoryMacro:
+        return kTextMacro;
+    case kCategoryMouse:
+        return kTextMouse;
+    case kCategoryMedia:
+        return 208;
+    case kCategoryProgram:
+        return 210;
+    case kCategoryWebAddress:
+        return 211;
+    case kCategoryText:
+        return 212;
+    case kCategoryProfile:
+        return 213;
+    default:
+        return kTextShortcut;
+    }
+}
+
 bool ChoiceShown(int category) {
     return category != kCategoryCombination && category != kCategoryProgram &&
            category != kCategoryWebAddress && category != kCategoryText;
@@ -89,9 +113,8 @@ void CustomKeyDlg::InitUI(CRect client) {
     if (auto* bar = CreateControl<CArea>(kTitleBar, CRect(1, 1, w - 1, 51))) {
         bar->SetColor(RGB(0x12, 0x12, 0x16));
     }
-    const int titleText = requested_ == kCategoryMacro ? kTextMacro : kTextShortcut;
     if (auto* title = CreateControl<MText>(kTitle, CRect(w / 2 - 100, 1, w / 2 + 100, 51),
-                                           LoadText(titleText).c_str())) {
+                                           LoadText(CategoryText(requested_)).c_str())) {
         title->SetFontWidth(20);
         title->SetAlignment(kAlignCenter, kVAlignCenter);
         title->SetTextColor(palette::kText);
@@ -123,13 +146,10 @@ void CustomKeyDlg::InitUI(CRect client) {
         }
     }
     if (category_) {
-        // The one category the caller asked for.
-        const Entry entry = requested_ == kCategoryMacro   ? Entry{kTextMacro, kCategoryMacro}
-                            : requested_ == kCategoryMouse ? Entry{kTextMouse, kCategoryMouse}
-                                                           : Entry{kTextShortcut, kCategoryShortcut};
-        const bool own = requested_ == entry.value || requested_ < kCategoryCombination ||
-                         requested_ > kCategoryProfile || requested_ == 4;
-        category_->AddItem(LoadText(entry.text).c_str(), own ? entry.value : requested_);
+        // The one category the caller asked for; anything else offers the shortcut presets.
+        const bool known = CategoryText(requested_) != kTextShortcut;
+        category_->AddItem(LoadText(CategoryText(requested_)).c_str(),
+                           known ? requested_ : kCategoryShortcut);
         category_->SetCurSel(0);
     }
     edit_ = CreateControl<MEdit>(kEdit, CRect(410, 160, 610, 198));
@@ -283,7 +303,9 @@ void CustomKeyDlg::CaptureKey(int vk) {
         return;
     }
     capturedKey_ = named.vk;
-    capturedName_ = named.name.substr(0, CustomKeyRules::kMaxTextLength);
+    // A key the keyboard mapping has no name for is named as the keyboard view names it.
+    capturedName_ = named.name.empty() ? KeyCodeName(KeyCodeFromVirtualKey(named.vk)) : named.name;
+    capturedName_ = capturedName_.substr(0, CustomKeyRules::kMaxTextLength);
     if (edit_) {
         edit_->SetEditText(capturedName_.c_str());
     }
@@ -295,9 +317,9 @@ void CustomKeyDlg::BrowseProgram() {
     if (!choice.Chosen() || !std::filesystem::is_regular_file(choice.path, error)) {
         return;
     }
-    programPath_ = choice.path.wstring();
+    programPath_ = WideFromPath(choice.path);
     if (edit_) {
-        edit_->SetEditText(choice.path.filename().wstring().c_str());
+        edit_->SetEditText(WideFromPath(choice.path.filename()).c_str());
     }
 }
 
