@@ -119,7 +119,7 @@ void CustomKeyDlg::InitUI(CRect client) {
         title->SetAlignment(kAlignCenter, kVAlignCenter);
         title->SetTextColor(palette::kText);
     }
-    if (auto* close = CreateControl<CImageButton>(kClose, CRect(w - 50, 10, w - 20, 40), L"")) {
+    if (auto* close = CreateControl<CImageButton>(kClose, CRect(w - 55, 9, w - 15, 41), L"")) {
         close->SetImage(L"main_sysbtn_close.png", 4);
         close->SetBladderTip(LoadText(kTextCloseTip));
     }
@@ -169,7 +169,7 @@ void CustomKeyDlg::InitUI(CRect client) {
             modifiers_[i]->SetTextColor(palette::kText);
         }
     }
-    if (auto* browse = CreateControl<CImageButton>(kBrowse, CRect(620, 170, 640, 190), L"")) {
+    if (auto* browse = CreateControl<CImageButton>(kBrowse, CRect(614, 164, 646, 196), L"")) {
         browse->SetImage(L"btn_openfile.png", 4);
         browse->SetBladderTip(LoadText(kTextBrowseTip));
         browse_ = browse;
