@@ -10,6 +10,7 @@
 #include "app/keys/HostShell.h"
 #include "app/keys/X11KeyCapture.h"
 #include "app/keys/macropage/MacroPage.h"
+#include "app/keys/page/CustomKeyDlg.h"
 #include "app/keys/page/KeyPage.h"
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
@@ -44,6 +45,10 @@ struct ProgramRoot::Parts {
         hostWindow.SetSources([this] { return keys.CurrentProfile(); },
                               [this] { return keys.CurrentLayer(); },
                               [this](int profile) { keys.SwitchProfile(profile); });
+        keys.SetCustomKeyOpener([this](int key, int profile, int category) {
+            return OpenCustomKeyDlg(window.GetSafeHwnd(), ConfigStore::Instance(), files, prompts, key, profile,
+                                    category);
+        });
         keyHost.SetApply([this] {
             if (hostKeys) {
                 hostKeys->ApplyProfile();

@@ -4,6 +4,7 @@
 // the key with its tip, refuses the Fn key, and shows each layer's keys apart.
 
 #include "app/exchange/MemoryFileChooser.h"
+#include "app/keys/page/CustomKeyDlg.h"
 #include "app/keys/page/KeyPage.h"
 #include "app/keys/page/ProfilePage.h"
 #include "app/shell/Language.h"
@@ -556,6 +557,79 @@ TEST_F(KeyPages, TheKeyMenuRestoresAndDisables) {
     RightClickKey(kKeyFn);
     EXPECT_EQ(prompts.menus.size(), 3u);
     EXPECT_TRUE(prompts.messages.size() == 1 && prompts.messages[0].text == LoadText(365));
+}
+
+TEST_F(KeyPages, TheMacroAndShortcutEntriesOpenTheCustomKeyDialog) {
+    MemoryFileChooser files;
+    struct Opened {
+        int key;
+        int profile;
+        int category;
+    };
+    std::vector<Opened> opened;
+    bool confirm = true;
+    // The dialog over the main window, its first value chosen and confirmed (or closed).
+    keys.SetCustomKeyOpener([&](int key, int profile, int category) {
+        opened.push_back({key, profile, category});
+        CustomKeyDlg dialog(store, files, prompts, key, profile, category);
+        EXPECT_TRUE(dialog.Open(window.GetSafeHwnd()));
+        const bool stored = confirm && dialog.Apply() == CustomKeyResult::Stored;
+        dialog.DestroyWindow();
+        return stored;
+    });
+    const int applies = host.applies;
+
+    prompts.menuChoice = KeyPage::kMenuShortcut;
+    RightClickKey(kKeyA);
+    ASSERT_EQ(prompts.menus.size(), 1u);
+    EXPECT_TRUE(prompts.menus[0][1].enabled && prompts.menus[0][2].enabled);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].key, kKeyA);
+    EXPECT_EQ(opened[0].profile, keys.CurrentProfile());
+    EXPECT_EQ(opened[0].category, 7);
+    std::vector<KeyFunction> stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].macro_type, 7);
+    EXPECT_EQ(stored[0].macro_value, 1);
+    // The page shows the new function and makes it effective.
+    EXPECT_EQ(Key(kKeyA).check, 1);
+    EXPECT_EQ(Key(kKeyA).tipTitle, LoadText(209));
+    EXPECT_EQ(host.applies, applies + 1);
+
+    // A macro without events: the dialog refuses, nothing changes, nothing is applied.
+    ASSERT_GT(store.AddMacro(L"M"), 0);
+    prompts.menuChoice = KeyPage::kMenuMacro;
+    RightClickKey(kKeyB);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].category, 3);
+    EXPECT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(host.applies, applies + 1);
+    // Closed without OK: the same.
+    confirm = false;
+    prompts.menuChoice = KeyPage::kMenuShortcut;
+    RightClickKey(kKeyB);
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Key(kKeyB).check, 0);
+
+    // The Fn layer shown: the dialog still writes layer 0.
+    confirm = true;
+    window.OnMessage(KeyPage::kFnLayerButton, kNotifyClick, 0, 0);
+    RightClickKey(kKeyB);
+    EXPECT_EQ(Stored(0).size(), 2u);
+    EXPECT_TRUE(Stored(1).empty());
+
+    // A full layer refuses both entries with the limit message before any dialog opens.
+    for (int code = 100; code < 100 + KeyAssignments::kMaxAssignments; ++code) {
+        ASSERT_GT(store.SetKeyFunction({0, keys.CurrentProfile(), 1, code, 0, L"", 2, 30, 0, 0, L"1"}), 0);
+    }
+    prompts.messages.clear();
+    for (const int entry : {KeyPage::kMenuMacro, KeyPage::kMenuShortcut}) {
+        prompts.menuChoice = entry;
+        RightClickKey(kKeyA);
+    }
+    EXPECT_EQ(opened.size(), 4u);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::wstring>{LoadText(371), LoadText(371)}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/keys/page/KeyPage.h"
 
+#include "app/keys/CustomKeyRules.h"
 #include "app/keys/KeyFunctionText.h"
 #include "app/keys/page/PageLayout.h"
 #include "app/shell/Language.h"
@@ -260,11 +261,12 @@ void KeyPage::KeyMenu(int code) {
     if (assignments_.SelectedKey() == KeyAssignments::kNoKey) {
         return;
     }
-    // The macro and shortcut entries open the custom key dialog, which is not offered yet.
+    // The macro and shortcut entries open the custom key dialog.
+    const bool custom = static_cast<bool>(customKey_);
     const std::vector<PromptMenuEntry> entries = {
         {kMenuDefault, LoadText(kMenuDefault), true},
-        {kMenuMacro, LoadText(kMenuMacro), false},
-        {kMenuShortcut, LoadText(kMenuShortcut), false},
+        {kMenuMacro, LoadText(kMenuMacro), custom},
+        {kMenuShortcut, LoadText(kMenuShortcut), custom},
         {kMenuDisable, LoadText(kMenuDisable), true},
     };
     prompts_.Menu(entries, [this](int entry) { MenuChosen(entry); });
@@ -283,6 +285,12 @@ void KeyPage::MenuChosen(int entry) {
     case kMenuShortcut:
         if (const KeyResult limit = assignments_.CheckLimit(); limit != KeyResult::Stored) {
             ShowResult(key, limit);
+            break;
+        }
+        if (customKey_ && key != KeyAssignments::kNoKey &&
+            customKey_(key, profile_.load(), entry == kMenuMacro ? kCategoryMacro : kCategoryShortcut)) {
+            ShowProfileKeys();
+            host_.ApplyProfile();
         }
         break;
     default:

@@ -19,6 +19,7 @@
 #include "app/shell/window/Page.h"
 
 #include <atomic>
+#include <functional>
 
 namespace vellum {
 class CArea;
@@ -84,6 +85,11 @@ public:
     int CurrentProfile() const { return profile_.load(); }
     int CurrentLayer() const { return layer_.load(); }
 
+    // Opens the custom key dialog for (key, profile, category); true when it stored a function.
+    // Without one the key menu's macro and shortcut entries are offered disabled.
+    using CustomKeyOpener = std::function<bool(int key, int profile, int category)>;
+    void SetCustomKeyOpener(CustomKeyOpener opener) { customKey_ = std::move(opener); }
+
     vellum::KeyboardCtrl* Keyboard() const { return keyboard_; }
     vellum::KeyFuncControl* Picker() const { return picker_; }
     const KeyAssignments& Assignments() const { return assignments_; }
@@ -103,6 +109,7 @@ private:
     KeyFunctionText text_;
     std::atomic<int> profile_ = 0;
     std::atomic<int> layer_ = 0;
+    CustomKeyOpener customKey_;
 
     vellum::KeyboardCtrl* keyboard_ = nullptr;
     vellum::KeyFuncControl* picker_ = nullptr;
