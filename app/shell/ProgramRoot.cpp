@@ -46,8 +46,8 @@ struct ProgramRoot::Parts {
                               [this] { return keys.CurrentLayer(); },
                               [this](int profile) { keys.SwitchProfile(profile); });
         keys.SetCustomKeyOpener([this](int key, int profile, int category) {
-            return OpenCustomKeyDlg(window.GetSafeHwnd(), ConfigStore::Instance(), files, prompts, key, profile,
-                                    category);
+            return OpenCustomKeyDlg(window.GetSafeHwnd(), ConfigStore::Instance(), files, prompts, key,
+                                    profile, category);
         });
         keyHost.SetApply([this] {
             if (hostKeys) {

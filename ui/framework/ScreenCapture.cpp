@@ -30,7 +30,8 @@ bool SaveScreenRect(const CRect& r, const std::string& path) {
         XCloseDisplay(d);
         return false;
     }
-    XImage* image = XGetImage(d, DefaultRootWindow(d), left, top, right - left, bottom - top, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, DefaultRootWindow(d), left, top, right - left, bottom - top, AllPlanes, ZPixmap);
     bool ok = false;
     if (image) {
         const CairoSurface owned = MakeImageSurface(CAIRO_FORMAT_RGB24, right - left, bottom - top);

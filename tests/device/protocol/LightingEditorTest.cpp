@@ -93,7 +93,7 @@ TEST(LightingEditor, AFamilyBDragSendsOneCommandWithTheLastValue) {
     r.RunAll();
     const SimCommandLog log = r.rig.Log();
     ASSERT_EQ(log.lightModesB.size(), 1u);
-    EXPECT_EQ(log.lightModesB[0].values[0], 2);     // mode 3 - 1
+    EXPECT_EQ(log.lightModesB[0].values[0], 2); // mode 3 - 1
     EXPECT_EQ(log.lightModesB[0].values[1], 3); // the last brightness, 4, sent less one
 }
 
