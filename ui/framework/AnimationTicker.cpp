@@ -55,6 +55,11 @@ void AnimationTicker::Remove(MControl* control) {
     std::erase(controls_, control);
 }
 
+void AnimationTicker::Clear() {
+    std::lock_guard guard(lock_);
+    controls_.clear();
+}
+
 void AnimationTicker::Tick() {
     std::lock_guard guard(lock_);
     for (MControl* control : controls_) {

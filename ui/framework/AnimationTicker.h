@@ -29,6 +29,8 @@ public:
 
     void Add(MControl* control);
     void Remove(MControl* control);
+    // Forgets every control (the window's controls are about to go, the ticks have stopped).
+    void Clear();
     // One tick (on a tick thread).
     void Tick();
 

@@ -59,9 +59,12 @@ void PaintManager::DestroyData() {
         return;
     }
     KillMTimer();
+    animation_.Clear();
+    tickStopped_ = true;
     ClearTimers();
     tooltip_.reset();
     ClearAllControls();
+    tickStopped_ = false;
     painter_.Release();
     ClearImgResInfo();
     ClearTempFont();
@@ -496,6 +499,9 @@ void PaintManager::AddMTimer(MControl* control) {
 }
 
 void PaintManager::DeleteFSTimer(MControl* control) {
+    if (tickStopped_) {
+        return;
+    }
     animation_.Remove(control);
 }
 

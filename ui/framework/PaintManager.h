@@ -229,6 +229,9 @@ private:
     PrivateFonts fonts_;
 
     AnimationTicker animation_;
+    // Set while the window's controls are destroyed, after the tick has stopped: they need not
+    // leave it one by one (which would take the tick's lock under the control tree's).
+    std::atomic<bool> tickStopped_ = false;
     ControlTimers controlTimers_{*this};
 };
 
