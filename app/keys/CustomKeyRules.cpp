@@ -3,7 +3,6 @@
 #include "app/keys/KeyAssignments.h"
 #include "app/keys/KeyNames.h"
 #include "app/store/SQLiteAutoTransaction.h"
-#include "app/store/SQLiteStatement.h"
 
 #include <mutex>
 
@@ -34,23 +33,6 @@ bool ChoiceCategory(int category) {
 
 bool TooLong(const std::wstring& text) {
     return text.size() > static_cast<std::size_t>(CustomKeyRules::kMaxTextLength);
-}
-
-// Removes the extra row `id` unless another key row still points to it. False when that cannot
-// be found out or the delete fails.
-bool DropExtra(ConfigStore& store, int id) {
-    SQLiteStatement count;
-    if (store.Prepare(count, "SELECT COUNT(*) FROM t_key_macro_data WHERE macro_type BETWEEN 8 AND 11 AND "
-                             "macro_value = ?") != 0 ||
-        !count.BindAll(id) || count.Step() != SQLiteStatement::kRow) {
-        return false;
-    }
-    if (count.ColumnInt(0) > 0) {
-        return true;
-    }
-    SQLiteStatement drop;
-    return store.Prepare(drop, "DELETE FROM t_key_otherdata WHERE macro_value = ?") == 0 &&
-           drop.BindAll(id) && drop.Step() == SQLiteStatement::kDone;
 }
 
 } // namespace
@@ -198,7 +180,7 @@ CustomKeyResult CustomKeyRules::Store(int key, int profile, const CustomKeyInput
     }
     // The key's earlier program, address, text or profile switch is no longer anyone's.
     if (read == RowRead::Found && HasExtra(old.macro_type) && old.macro_value > 0 &&
-        !DropExtra(store_, old.macro_value)) {
+        !store_.DeleteUnusedKeyExtra(old.macro_value)) {
         return CustomKeyResult::StoreFailed;
     }
     KeyFunction written;

@@ -105,8 +105,11 @@ public:
     int ListKeyFunctions(int profile, int fn_layer, std::vector<KeyFunction>& records);
     bool ClearProfileKeys(int profile);
 
-    // Key extras (t_key_otherdata): never changed or deleted once written.
+    // Key extras (t_key_otherdata): never changed once written.
     int AddKeyExtra(const std::wstring& desc, const std::wstring& param, int type);
+    // Deletes the extra `macro_value` unless a key of types 8 to 11 still points to it (inside the
+    // caller's transaction). False when that cannot be found out or the delete fails.
+    bool DeleteUnusedKeyExtra(int macro_value);
     // The outputs are left untouched unless the row is found.
     RowRead GetKeyExtra(int macro_value, std::wstring& desc, std::wstring& param, int& type);
 

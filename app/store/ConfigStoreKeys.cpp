@@ -73,6 +73,22 @@ bool ConfigStore::ClearProfileKeys(int profile) {
     return SQLiteStatement::Succeeded(Execute("DELETE FROM t_key_macro_data WHERE profile = ?", profile));
 }
 
+bool ConfigStore::DeleteUnusedKeyExtra(int macro_value) {
+    std::lock_guard lock(storeLock_);
+    SQLiteStatement count;
+    if (Prepare(count, "SELECT COUNT(*) FROM t_key_macro_data WHERE macro_type BETWEEN 8 AND 11 AND "
+                       "macro_value = ?") != 0 ||
+        !count.BindAll(macro_value) || count.Step() != SQLiteStatement::kRow) {
+        return false;
+    }
+    if (count.ColumnInt(0) > 0) {
+        return true;
+    }
+    SQLiteStatement drop;
+    return Prepare(drop, "DELETE FROM t_key_otherdata WHERE macro_value = ?") == 0 &&
+           drop.BindAll(macro_value) && drop.Step() == SQLiteStatement::kDone;
+}
+
 int ConfigStore::AddKeyExtra(const std::wstring& desc, const std::wstring& param, int type) {
     std::lock_guard lock(storeLock_);
     return Insert("INSERT INTO t_key_otherdata(macro_desc, param, type) VALUES (?, ?, ?);", desc, param,
