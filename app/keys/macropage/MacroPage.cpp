@@ -79,22 +79,12 @@ MacroPage::~MacroPage() {
 }
 
 MControl* MacroPage::Control(unsigned id) const {
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : found->second;
+    return controls_.Find(id);
 }
 
 template <typename T>
 T* MacroPage::Add(MControl& area, unsigned id, int left, int top, int right, int bottom) {
-    T* control = nullptr;
-    if constexpr (std::is_constructible_v<T, MObject*, unsigned, CRect, const wchar_t*>) {
-        control = area.CreateControl<T>(id, CRect(left, top, right, bottom), L"");
-    } else {
-        control = area.CreateControl<T>(id, CRect(left, top, right, bottom));
-    }
-    if (control) {
-        controls_[id] = control;
-    }
-    return control;
+    return controls_.Add<T>(area, id, CRect(left, top, right, bottom));
 }
 
 void MacroPage::Build(MDialog& /*dialog*/, MControl& area) {
@@ -354,7 +344,7 @@ int MacroPage::SelectedMacro() const {
 }
 
 void MacroPage::EnableControls(bool enabled) {
-    for (const auto& [id, control] : controls_) {
+    for (const auto& [id, control] : controls_.All()) {
         if (id != kStopButton && id != kCaptureNote) {
             control->SetEnabled(enabled ? 1 : 0);
         }

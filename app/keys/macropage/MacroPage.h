@@ -14,6 +14,7 @@
 #include "app/keys/page/KeyPageHost.h"
 #include "app/keys/page/PagePrompts.h"
 #include "app/shell/window/Page.h"
+#include "app/shell/window/PageControls.h"
 #include "app/store/MacroBook.h"
 
 #include <functional>
@@ -98,7 +99,7 @@ private:
     int languageId_ = 0;
     int deviceType_ = 0;
 
-    std::map<unsigned, vellum::MControl*> controls_;
+    PageControls controls_;
     vellum::DListBox* list_ = nullptr;
     vellum::CRecordList* events_ = nullptr;
 };

@@ -128,22 +128,12 @@ LightingPage::~LightingPage() {
 }
 
 MControl* LightingPage::Control(unsigned id) const {
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : found->second;
+    return controls_.Find(id);
 }
 
 template <typename T>
 T* LightingPage::Add(MControl& area, unsigned id, int left, int top, int right, int bottom) {
-    T* control = nullptr;
-    if constexpr (std::is_constructible_v<T, MObject*, unsigned, CRect, const wchar_t*>) {
-        control = area.CreateControl<T>(id, CRect(left, top, right, bottom), L"");
-    } else {
-        control = area.CreateControl<T>(id, CRect(left, top, right, bottom));
-    }
-    if (control) {
-        controls_[id] = control;
-    }
-    return control;
+    return controls_.Add<T>(area, id, CRect(left, top, right, bottom));
 }
 
 void LightingPage::Build(MDialog& dialog, MControl& area) {

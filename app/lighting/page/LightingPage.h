@@ -14,6 +14,7 @@
 #include "app/lighting/page/ViewColours.h"
 #include "app/shell/window/KeyboardViewTarget.h"
 #include "app/shell/window/Page.h"
+#include "app/shell/window/PageControls.h"
 
 #include <functional>
 #include <map>
@@ -152,7 +153,7 @@ private:
     vellum::MDialog* dialog_ = nullptr;
     vellum::KeyboardCtrl* keyboard_ = nullptr;
     vellum::DListBox* list_ = nullptr;
-    std::map<unsigned, vellum::MControl*> controls_;
+    PageControls controls_;
 };
 
 } // namespace kw

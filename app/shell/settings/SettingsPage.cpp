@@ -56,8 +56,7 @@ SettingsPage::SettingsPage(ProgramSettings settings, PagePrompts& prompts, Actio
     : settings_(std::move(settings)), prompts_(prompts), actions_(std::move(actions)) {}
 
 MControl* SettingsPage::Control(unsigned id) const {
-    const auto found = controls_.find(id);
-    return found == controls_.end() ? nullptr : found->second;
+    return controls_.Find(id);
 }
 
 MComboBox* SettingsPage::LanguageList() const {
@@ -72,16 +71,7 @@ template <typename T>
 T* SettingsPage::Add(MControl& area, unsigned id, int left, int top, int right, int bottom) {
     const CRect page = area.GetRect();
     const CRect rect(page.left + left, page.top + top, page.left + right, page.top + bottom);
-    T* control = nullptr;
-    if constexpr (std::is_constructible_v<T, MObject*, unsigned, CRect, const wchar_t*>) {
-        control = area.CreateControl<T>(id, rect, L"");
-    } else {
-        control = area.CreateControl<T>(id, rect);
-    }
-    if (control) {
-        controls_[id] = control;
-    }
-    return control;
+    return controls_.Add<T>(area, id, rect);
 }
 
 void SettingsPage::Build(MDialog& /*dialog*/, MControl& area) {

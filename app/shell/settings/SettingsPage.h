@@ -7,6 +7,7 @@
 
 #include "app/shell/settings/ProgramSettings.h"
 #include "app/shell/window/Page.h"
+#include "app/shell/window/PageControls.h"
 
 #include <functional>
 #include <map>
@@ -80,7 +81,7 @@ private:
     ProgramSettings settings_;
     PagePrompts& prompts_;
     Actions actions_;
-    std::map<unsigned, vellum::MControl*> controls_;
+    PageControls controls_;
 };
 
 } // namespace kw
