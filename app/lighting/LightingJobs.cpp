@@ -49,13 +49,14 @@ bool LightingJobs::SendKeyColours(int deviceType) {
 }
 
 FrameStreamer::Outcome LightingJobs::StreamFrame() {
-    if ((state_.featureBits.load() & (kLightMusic | kLightScreen)) == 0) {
+    const int bits = state_.featureBits.load();
+    if ((bits & (kLightMusic | kLightScreen)) == 0) {
         return FrameStreamer::Outcome::Dark;
     }
     FrameStreamer::CellColour source;
     {
         std::lock_guard lock(sourceMutex_);
-        source = cellColour_;
+        source = (bits & kLightMusic) != 0 ? musicColour_ : screenColour_;
     }
     if (!source) {
         return FrameStreamer::Outcome::Dark;
@@ -93,9 +94,14 @@ bool LightingJobs::SendMusicLevel(std::optional<int16_t> sample, bool lightingPa
                             MusicLevel::Level(sample, state_.sensitivity.load()));
 }
 
-void LightingJobs::SetCellColourSource(FrameStreamer::CellColour source) {
+void LightingJobs::SetMusicColourSource(FrameStreamer::CellColour source) {
     std::lock_guard lock(sourceMutex_);
-    cellColour_ = std::move(source);
+    musicColour_ = std::move(source);
+}
+
+void LightingJobs::SetScreenColourSource(FrameStreamer::CellColour source) {
+    std::lock_guard lock(sourceMutex_);
+    screenColour_ = std::move(source);
 }
 
 } // namespace kw

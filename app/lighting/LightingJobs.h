@@ -46,8 +46,10 @@ public:
     // becomes 0xFFFF00 and the level of `sample` goes to the keyboard.
     bool SendMusicLevel(std::optional<int16_t> sample, bool lightingPageShown);
 
-    // Where StreamFrame takes the colour of each key grid cell (the music picture or the screen).
-    void SetCellColourSource(FrameStreamer::CellColour source);
+    // Where StreamFrame takes the colour of each key grid cell: the music picture while a music
+    // mode is applied, the screen while a screen mode is. Any thread; an empty source sends nothing.
+    void SetMusicColourSource(FrameStreamer::CellColour source);
+    void SetScreenColourSource(FrameStreamer::CellColour source);
 
 private:
     HidDeviceManager& hid_;
@@ -58,7 +60,8 @@ private:
     KeyColourView& view_;
     FrameStreamer streamer_;
     std::mutex sourceMutex_;
-    FrameStreamer::CellColour cellColour_;
+    FrameStreamer::CellColour musicColour_;
+    FrameStreamer::CellColour screenColour_;
 };
 
 } // namespace kw

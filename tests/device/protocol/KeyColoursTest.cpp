@@ -233,7 +233,7 @@ TEST_F(StreamFrameTest, TheWorkerStreamsInTheMusicModeOnTheLightingPage) {
     LightingState state;
     LightingJobs jobs(rig.manager, *rig.clock, store, state, layout, view, begun);
     jobs.Register(rig.link);
-    jobs.SetCellColourSource([](int, int) { return 0x00FF00u; });
+    jobs.SetMusicColourSource([](int, int) { return 0x00FF00u; });
     rig.window.lightingShown = true;
 
     rig.link.RunPass(); // no music or screen mode selected
@@ -246,8 +246,12 @@ TEST_F(StreamFrameTest, TheWorkerStreamsInTheMusicModeOnTheLightingPage) {
     rig.link.RunPass();
     EXPECT_EQ(rig.Log().streamFrames.size(), 1u);
     state.featureBits = kLightScreen;
+    rig.link.RunPass(); // the screen mode has no source yet
+    EXPECT_EQ(rig.Log().streamFrames.size(), 1u);
+    jobs.SetScreenColourSource([](int, int) { return 0x0000FFu; });
     rig.link.RunPass();
-    EXPECT_EQ(rig.Log().streamFrames.size(), 2u);
+    ASSERT_EQ(rig.Log().streamFrames.size(), 2u);
+    EXPECT_EQ(view.GetKeyItems()[0].colour, 0x0000FFu); // the screen's colour, not the music's
 }
 
 struct LevelCase {
