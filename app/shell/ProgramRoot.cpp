@@ -15,6 +15,8 @@
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
 #include "app/keys/page/WindowPrompts.h"
+#include "app/lighting/music/MemoryAudioSource.h"
+#include "app/lighting/music/MusicLighting.h"
 #include "app/lighting/page/LightingPage.h"
 #include "app/lighting/page/LinkLightingQueue.h"
 #include "app/shell/HostRouteSetup.h"
@@ -100,6 +102,10 @@ struct ProgramRoot::Parts {
     std::unique_ptr<X11Clipboard> clipboard;
     std::unique_ptr<HostKeys> hostKeys;
     std::unique_ptr<SimulatedKeyInput> simulatedKeys;
+    // The music picture (before the lighting tab, which switches it). Until the loopback capture
+    // of the default output is wired here it hears a silent in-memory source.
+    MemoryAudioSource musicSound;
+    MusicLighting music{musicSound};
     // The lighting tab; its state and keyboard view are the lighting jobs' too.
     LightingState lightingState;
     LinkLightingQueue lightingQueue{bridge, window};
@@ -198,6 +204,8 @@ int ProgramRoot::Run() {
     p.jobs = std::make_unique<ProgramJobs>(*p.access, *p.catalog, p.hostRoute->Device(), state_.dataFolder,
                                            p.lightingState, p.lighting.Colours());
     p.lighting.SetLayout(&p.catalog->Definition());
+    p.lighting.SetMusicControl(&p.music);
+    p.jobs->Lighting().SetMusicColourSource(p.music.ColourSource(p.catalog->Definition()));
     p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
     p.updates.Connect(
         p.jobs->Updates().Hooks(), p.settings,

@@ -566,9 +566,10 @@ TEST_F(MusicControls, TypesFrom200To299GetTheDeviceMusicControls) {
     for (unsigned id = 126; id <= 133; ++id) {
         EXPECT_FALSE(Shown(id)) << id;
     }
-    for (unsigned id = 134; id <= 139; ++id) {
+    for (unsigned id = 134; id <= 137; ++id) {
         EXPECT_TRUE(Shown(id)) << id;
     }
+    EXPECT_FALSE(Shown(LightingPage::kIntervalList)) << "the level interval has no place";
     EXPECT_EQ(state.musicMode.load(), 2);
     EXPECT_FLOAT_EQ(state.sensitivity.load(), 3.0f);
     EXPECT_EQ(state.pollInterval.load(), 33);

@@ -76,7 +76,6 @@ constexpr unsigned kIntervalLabel = 138;
 constexpr unsigned kFirstMusicLayerControl = kForegroundLabel;
 constexpr unsigned kLastMusicLayerControl = LightingPage::kBackgroundBrightnessSlider;
 constexpr unsigned kFirstDeviceMusicControl = kMusicModeLabel;
-constexpr unsigned kLastDeviceMusicControl = LightingPage::kIntervalList;
 
 // The effects of the music layer lists: the item's text and the layer type it stands for.
 struct MusicItem {
@@ -365,6 +364,7 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
     }
     label(kIntervalLabel, columnC, kTop + 6, columnC + kColumnAWidth, kTop + 28);
     combo(kIntervalList, columnC, kTop + 30, columnC + kColumnAWidth);
+    columnC_ = columnC;
 
     updating_ = true;
     if (auto* wheel = dynamic_cast<CirclePalette*>(Control(kWheel))) {
@@ -765,8 +765,14 @@ void LightingPage::ApplyMode(const LightRecord& row) {
     // for types 200 to 299.
     const bool music = (bits & kLightMusic) != 0;
     const bool deviceMusic = NumbersDirectionsFromOne(deviceType_);
+    // A mode of the music alone leaves column A free: the music controls move one column left.
+    PlaceMusicControls(
+        (bits & (kLightBrightness | kLightSpeed | kLightDirectionLeftRight | kLightDirectionUpDown)) == 0);
     SetVisible(kFirstMusicLayerControl, kLastMusicLayerControl, music && !deviceMusic);
-    SetVisible(kFirstDeviceMusicControl, kLastDeviceMusicControl, music && deviceMusic);
+    // The level interval keeps its 33 ms: its list is made but not shown (its label would read
+    // "Background").
+    SetVisible(kFirstDeviceMusicControl, kSensitivitySlider, music && deviceMusic);
+    SetVisible(kIntervalLabel, kIntervalList, false);
     state_.musicRunning = music && !deviceMusic;
     state_.screenRunning = (bits & kLightScreen) != 0;
     UpdateMusicRunning();
@@ -1191,6 +1197,32 @@ void LightingPage::UpdateMusicRunning() {
     // while the page is shown.
     if (music_) {
         music_->SetMusicEnabled(state_.musicRunning.load() && shown_);
+    }
+}
+
+} // namespace kw
+
+namespace kw {
+
+void LightingPage::PlaceMusicControls(bool columnAFree) {
+    const int first = columnAFree ? kColumnA : kColumnB;
+    const int second = columnAFree ? kColumnB : columnC_;
+    const struct {
+        unsigned first, last;
+        int left;
+    } groups[] = {{kForegroundLabel, kAmplitudeSlider, first},
+                  {kBackgroundLabel, kBackgroundBrightnessSlider, second},
+                  {kMusicModeLabel, kSensitivitySlider, first},
+                  {kIntervalLabel, kIntervalList, second}};
+    for (const auto& group : groups) {
+        for (unsigned id = group.first; id <= group.last; ++id) {
+            if (MControl* control = Control(id)) {
+                CRect rect = control->GetRect();
+                rect.right = group.left + rect.Width();
+                rect.left = group.left;
+                control->SetRect(rect);
+            }
+        }
     }
 }
 

@@ -166,6 +166,7 @@ private:
     void Stored(ModeChange result, const LightRecord& row);
     void ShowStored();
     void ShowMusicLayer(const MusicLayerRecord& row);
+    void PlaceMusicControls(bool columnAFree);
     void FillMusicLists();
     void ChangeMusicLayer(const std::function<void(MusicLayerRecord&)>& edit);
     void TakeDeviceMusicSettings();
@@ -183,6 +184,7 @@ private:
     MusicControl* music_ = nullptr;
     const DeviceDefinition* layout_ = nullptr;
     std::function<void()> slotSender_;
+    int columnC_ = 0; // left edge of the last column of the parameters
     int deviceType_ = 0;
     int connectionKind_ = 0;
     bool failureShown_ = false;
