@@ -11,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <numbers>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -134,19 +136,28 @@ void BM_ToneToKeyColour(benchmark::State& state) {
     const uint32_t background = 0x0000FE;
     const std::vector<float> tone = Tone(kFramesPer15Ms, 1500.0, 0.0005f);
     const std::vector<float> silence(tone.size(), 0.0f);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> phase(0, 15000);
+    double worst = 0.0;
     for (auto _ : state) {
         // Silence until the key shows the background again.
         while (lighting.CellColour(layout, 5, 6) != background) {
             source.Push(silence);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        // The onset at a random point of the frame period (the key turned back just after a
+        // frame, which would otherwise always give the longest wait).
+        std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
         const Clock::time_point onset = Clock::now();
         source.Push(tone);
         while (lighting.CellColour(layout, 5, 6) == background) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - onset).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - onset).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
     }
+    state.counters["worst_ms"] = worst * 1000.0;
 }
 BENCHMARK(BM_ToneToKeyColour)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

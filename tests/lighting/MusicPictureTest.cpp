@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -119,6 +120,20 @@ TEST(MusicPicture, MovingLayersAtKnownPoints) {
     // One colour: the hue angle itself.
     EXPECT_EQ(At(*Layer(19, 100, 120.0f), 40, 40), 0x00FF00u); // the level is the value itself
     EXPECT_EQ(At(*Layer(19, 50, 120.9f), 3, 3), MusicPicture::Hsv(120, 255, 127));
+}
+
+TEST(MusicPicture, OddHueAnglesStillFillEveryCell) {
+    const float angles[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -1e30f, 1e30f, -725.0f};
+    for (int type = 15; type <= MusicPicture::kLastType; ++type) {
+        for (const float hue : angles) {
+            const auto picture = Layer(type, 100, hue);
+            for (uint32_t cell : *picture) {
+                ASSERT_NE(cell, 0xDEADBEu) << "type " << type << " hue " << hue;
+                ASSERT_EQ(cell >> 24, 0u) << "type " << type << " hue " << hue;
+            }
+        }
+    }
 }
 
 TEST(MusicPicture, HueAroundAPointTurnsWithTheAngle) {

@@ -110,8 +110,12 @@ uint32_t MusicPicture::SineRainbow(int column, float hue, int level) {
 
 void MusicPicture::DrawLayer(Picture& picture, int type, int brightness, float hue) {
     const int level = Level(brightness);
+    // The visualizer keeps the angle within 0 to 360; anything else is brought near that range
+    // before it is turned into whole degrees.
     if (!std::isfinite(hue)) {
         hue = 0.0f;
+    } else if (std::fabs(hue) > 36000.0f) {
+        hue = std::fmod(hue, 360.0f);
     }
     std::array<uint32_t, kColumns> row{};
     if (type >= 0 && type <= 8) {
