@@ -332,8 +332,9 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
         }
     }
 
-    // The music layer: the foreground in column B, the background in column C; the device music
-    // settings in the same places (a keyboard has one kind or the other).
+    // The music layer: the foreground in column B, the background in column C (one column further
+    // left when the mode leaves column A free, see PlaceMusicControls); the device music settings
+    // in the same places (a keyboard has one kind or the other).
     auto combo = [&](unsigned id, int left, int top, int right) {
         if (auto* list = Add<MComboBox>(area, id, left, top, right, top + 32)) {
             list->SetImage(L"img_combobox.png", 4);
@@ -1056,10 +1057,6 @@ void LightingPage::SelectCustomSlot(int slot) {
     LoadSlotColours(slot);
 }
 
-} // namespace kw
-
-namespace kw {
-
 void LightingPage::FillMusicLists() {
     const bool was = updating_;
     updating_ = true;
@@ -1199,10 +1196,6 @@ void LightingPage::UpdateMusicRunning() {
         music_->SetMusicEnabled(state_.musicRunning.load() && shown_);
     }
 }
-
-} // namespace kw
-
-namespace kw {
 
 void LightingPage::PlaceMusicControls(bool columnAFree) {
     const int first = columnAFree ? kColumnA : kColumnB;
