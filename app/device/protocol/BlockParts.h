@@ -1,10 +1,12 @@
 #pragma once
 
 // A block sent as a multi-part output command, 60 bytes a part: part i carries bytes 60 × i on at
-// offset 60 × i; every part has length 60 except the last, which has `lastLength`.
+// offset 60 × i; every part has length 60 except the last, which has `lastLength` and carries only
+// that many bytes (the rest of its report stays 0: the block beyond is not sent).
 
 #include "app/device/link/CommandFrames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +23,10 @@ std::array<OutputReport, Count> BlockParts(uint8_t code, const std::array<uint8_
     std::array<OutputReport, Count> parts{};
     for (size_t i = 0; i < Count; ++i) {
         const size_t offset = kBlockPartBytes * i;
-        parts[i] = MakeOutputPart(code, i + 1 < Count ? static_cast<uint8_t>(kBlockPartBytes) : lastLength,
-                                  static_cast<uint16_t>(offset),
-                                  std::span<const uint8_t>(block).subspan(offset, kBlockPartBytes));
+        const uint8_t length = i + 1 < Count ? static_cast<uint8_t>(kBlockPartBytes) : lastLength;
+        parts[i] = MakeOutputPart(
+            code, length, static_cast<uint16_t>(offset),
+            std::span<const uint8_t>(block).subspan(offset, std::min<size_t>(length, kBlockPartBytes)));
     }
     return parts;
 }
