@@ -17,6 +17,7 @@
 #include "app/keys/page/WindowPrompts.h"
 #include "app/lighting/page/LightingPage.h"
 #include "app/lighting/page/LinkLightingQueue.h"
+#include "app/lighting/screen/ScreenLighting.h"
 #include "app/shell/HostRouteSetup.h"
 #include "app/shell/ProgramHostWindow.h"
 #include "app/shell/ProgramJobs.h"
@@ -104,6 +105,7 @@ struct ProgramRoot::Parts {
     LightingState lightingState;
     LinkLightingQueue lightingQueue{bridge, window};
     LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
+    ScreenLighting screen{lightingState.screenRunning}; // the screen mode's colours
     // The pages whose controls come with their own work show their frame.
     // The macros tab; recording grabs the keyboard from the X server.
     X11KeyCapture macroCapture;
@@ -143,6 +145,7 @@ void ProgramRoot::Shutdown() {
     if (p.worker) {
         p.worker->Stop();
     }
+    p.screen.Stop();
     if (p.power) {
         p.power->Stop();
     }
@@ -199,6 +202,8 @@ int ProgramRoot::Run() {
                                            p.lightingState, p.lighting.Colours());
     p.lighting.SetLayout(&p.catalog->Definition());
     p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
+    p.lighting.SetScreenModeListener([&p] { p.screen.ModeChanged(); });
+    p.jobs->Lighting().SetScreenColourSource(p.screen.Sampler());
     p.updates.Connect(
         p.jobs->Updates().Hooks(), p.settings,
         [&window = p.window](std::function<void()> task) {
@@ -211,6 +216,7 @@ int ProgramRoot::Run() {
     p.bridge.SetModelLoader([&p](int deviceType) {
         p.catalog->LoadDeviceDefinition(deviceType);
         p.jobs->OpenCurrentStore();
+        p.screen.ModelLoaded(deviceType, p.catalog->Definition().colCount, p.catalog->Definition().rowCount);
     });
     p.access->PlugInSimulated();
     p.access->StartDeviceEvents();

@@ -4,6 +4,7 @@
 #include "app/device/product/AttributeNumbers.h"
 #include "app/device/protocol/KeyColourDownload.h"
 #include "app/lighting/AreaColours.h"
+#include "app/lighting/screen/WaylandSession.h"
 #include "app/shell/Language.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
@@ -47,6 +48,7 @@ constexpr int kTextTitle = 550;
 constexpr int kTextNotSaved = 551;
 constexpr int kTextNoKeyColours = 552;
 constexpr int kTextFillAll = 553;
+constexpr int kTextScreenUnavailable = 570;
 
 // Other controls.
 constexpr unsigned kBackground = 70;
@@ -121,7 +123,7 @@ std::vector<unsigned char> WaveFrames(const std::vector<KeyInfo>& keys) {
 
 LightingPage::LightingPage(ConfigStore& store, LightingState& state, LightingQueue& queue,
                            PagePrompts& prompts)
-    : state_(state), prompts_(prompts), editor_(store, state, queue) {}
+    : state_(state), prompts_(prompts), editor_(store, state, queue), screenUnavailable_(WaylandSession()) {}
 
 LightingPage::~LightingPage() {
     colours_.SetView(nullptr);
@@ -222,6 +224,13 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
                                  palette::kTextDisabled);
     }
 
+    // The screen mode's notice across the columns.
+    if (auto* notice = Add<MText>(area, kScreenNotice, kColumnA, kTop + 6, kColumnB + 560, kTop + 70)) {
+        notice->SetFontWidth(14);
+        notice->SetTextColor(palette::kText);
+        notice->EnableMultiLine(1);
+    }
+
     // Column B: the current colour and the colourful box, the two colour sets.
     swatch(kSwatch, kColumnB, kTop + 4, 0x0000FF, L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     if (auto* box = Add<CCheckButton>(area, kColourful, kColumnB + 44, kTop + 8, kColumnB + 270, kTop + 30)) {
@@ -310,10 +319,16 @@ void LightingPage::ReloadTexts() {
     const struct {
         unsigned id;
         int text;
-    } texts[] = {
-        {kBrightnessLabel, kTextBrightness}, {kSpeedLabel, kTextSpeed}, {kDirectionLabel, kTextDirection},
-        {kSetALabel, kTextColour},           {kSetBLabel, kTextColour}, {kColourful, kTextColourful},
-        {kFreeLabel, kTextFreeColour},       {kSlotButton, kTextApply}, {kFillAll, kTextFillAll}};
+    } texts[] = {{kBrightnessLabel, kTextBrightness},
+                 {kSpeedLabel, kTextSpeed},
+                 {kDirectionLabel, kTextDirection},
+                 {kSetALabel, kTextColour},
+                 {kSetBLabel, kTextColour},
+                 {kColourful, kTextColourful},
+                 {kFreeLabel, kTextFreeColour},
+                 {kSlotButton, kTextApply},
+                 {kFillAll, kTextFillAll},
+                 {kScreenNotice, kTextScreenUnavailable}};
     for (const auto& text : texts) {
         if (auto* control = dynamic_cast<MControlFont*>(Control(text.id))) {
             control->SetTitle(LoadText(text.text).c_str());
@@ -653,7 +668,11 @@ void LightingPage::ApplyMode(const LightRecord& row) {
         Preview(row);
     }
     state_.musicRunning = (bits & kLightMusic) != 0 && !NumbersDirectionsFromOne(deviceType_);
-    state_.screenRunning = (bits & kLightScreen) != 0;
+    const bool screen = (bits & kLightScreen) != 0;
+    SetVisible(kScreenNotice, kScreenNotice, screen && screenUnavailable_);
+    if (state_.screenRunning.exchange(screen) != screen && screenListener_) {
+        screenListener_();
+    }
     if (keyboard_ && (bits & (kLightMusic | kLightScreen)) != 0) {
         keyboard_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
     }

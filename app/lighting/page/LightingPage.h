@@ -60,6 +60,7 @@ public:
     static constexpr unsigned kPresetFirst = 117;    // 117-125
     static constexpr unsigned kAreaLabelFirst = 148; // area n: label 148 + 8(n-1), buttons after it
     static constexpr unsigned kFillAll = 196;
+    static constexpr unsigned kScreenNotice = 230; // the screen mode cannot see a Wayland desktop
 
     // The seven basic colours in button order.
     static constexpr uint32_t kBasicColours[7] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
@@ -74,6 +75,10 @@ public:
     void SetLayout(const DeviceDefinition* layout) { layout_ = layout; }
     // Selects the custom slot on the keyboard (device types below 200); none: nothing is sent.
     void SetSlotSender(std::function<void()> sender) { slotSender_ = std::move(sender); }
+    // Told after the screen running flag changed (a mode was applied).
+    void SetScreenModeListener(std::function<void()> listener) { screenListener_ = std::move(listener); }
+    // Whether the screen cannot be captured (a Wayland session unless set); before the page is built.
+    void SetScreenUnavailable(bool unavailable) { screenUnavailable_ = unavailable; }
     // The view's colours for the worker and the audio thread.
     KeyColourView& Colours() { return colours_; }
 
@@ -142,6 +147,8 @@ private:
     ViewColours colours_;
     const DeviceDefinition* layout_ = nullptr;
     std::function<void()> slotSender_;
+    std::function<void()> screenListener_;
+    bool screenUnavailable_;
     int deviceType_ = 0;
     int connectionKind_ = 0;
     bool failureShown_ = false;
