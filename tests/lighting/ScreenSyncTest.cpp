@@ -171,6 +171,38 @@ TEST(GridReduction, AverageOfACellAndOtherChannelLayouts) {
     EXPECT_EQ(grid[ScreenGridIndex(0, 0)], 0x00FFFFu);
 }
 
+TEST(GridReduction, OnlyTheSampleLinesAreNeeded) {
+    // A picture with a different colour on every line: reduced from its sample lines alone (the
+    // others absent), the grid is the one of the whole picture.
+    for (const int height : {1080, 333, 7}) {
+        Picture picture(640, height, 0);
+        for (int y = 0; y < height; ++y) {
+            picture.Fill(0, y, 640, y + 1, static_cast<uint32_t>(y * 0x010203));
+            picture.Fill(320, y, 640, y + 1, static_cast<uint32_t>(0xFFFFFF - y));
+        }
+        ScreenGrid whole{}, fromLines{};
+        ASSERT_TRUE(GridReduction::Reduce(picture.View(), whole));
+        const std::vector<int> sampled = GridReduction::SampleLines(height);
+        EXPECT_LE(sampled.size(), static_cast<size_t>(kScreenGridRows * GridReduction::kSamples));
+        std::vector<const uint8_t*> lines(static_cast<size_t>(height), nullptr);
+        for (const int y : sampled) {
+            lines[static_cast<size_t>(y)] =
+                reinterpret_cast<const uint8_t*>(&picture.pixels[static_cast<size_t>(y) * picture.stride]);
+        }
+        ScreenPixels view = picture.View();
+        view.data = nullptr;
+        view.lines = lines;
+        ASSERT_TRUE(GridReduction::Reduce(view, fromLines)) << height;
+        EXPECT_EQ(fromLines, whole) << height;
+
+        // A sample line missing: nothing is read and the grid stays as it was.
+        lines[static_cast<size_t>(sampled.back())] = nullptr;
+        fromLines.fill(0xABCDEF);
+        EXPECT_FALSE(GridReduction::Reduce(view, fromLines)) << height;
+        EXPECT_EQ(fromLines[0], 0xABCDEFu);
+    }
+}
+
 TEST(GridReduction, PicturesThatCannotBeReadLeaveTheGridAlone) {
     Picture picture(36, 12, kRedPixel);
     ScreenPixels none = picture.View();

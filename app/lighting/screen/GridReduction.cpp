@@ -30,12 +30,42 @@ int SamplePositions(int begin, int end, int limit, int* out) {
     return count;
 }
 
+int RowSamples(int row, int height, int* out) {
+    return SamplePositions(row * height / kScreenGridRows, (row + 1) * height / kScreenGridRows, height, out);
+}
+
 } // namespace
 
+std::vector<int> GridReduction::SampleLines(int height) {
+    std::vector<int> lines;
+    if (height <= 0) {
+        return lines;
+    }
+    for (int row = 0; row < kScreenGridRows; ++row) {
+        int ys[kSamples];
+        const int count = RowSamples(row, height, ys);
+        for (int k = 0; k < count; ++k) {
+            if (lines.empty() || lines.back() < ys[k]) {
+                lines.push_back(ys[k]);
+            }
+        }
+    }
+    return lines;
+}
+
 bool GridReduction::Reduce(const ScreenPixels& pixels, ScreenGrid& grid) {
-    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.bytesPerLine < 4 * pixels.width ||
+    const bool byLine = !pixels.lines.empty();
+    if ((byLine ? pixels.lines.size() != static_cast<size_t>(pixels.height) : !pixels.data) ||
+        pixels.width <= 0 || pixels.height <= 0 || (!byLine && pixels.bytesPerLine < 4 * pixels.width) ||
         !pixels.redMask || !pixels.greenMask || !pixels.blueMask) {
         return false;
+    }
+    if (byLine) {
+        for (const int y : SampleLines(pixels.height)) {
+            if (!pixels.lines[static_cast<size_t>(y)]) {
+                return false;
+            }
+        }
     }
     const Channel red(pixels.redMask), green(pixels.greenMask), blue(pixels.blueMask);
     int xs[kScreenGridColumns][kSamples];
@@ -47,12 +77,12 @@ bool GridReduction::Reduce(const ScreenPixels& pixels, ScreenGrid& grid) {
     }
     for (int row = 0; row < kScreenGridRows; ++row) {
         int ys[kSamples];
-        const int yCount = SamplePositions(row * pixels.height / kScreenGridRows,
-                                           (row + 1) * pixels.height / kScreenGridRows, pixels.height, ys);
+        const int yCount = RowSamples(row, pixels.height, ys);
         for (int column = 0; column < kScreenGridColumns; ++column) {
             uint32_t sums[3] = {0, 0, 0};
             for (int y = 0; y < yCount; ++y) {
-                const uint8_t* line = pixels.data + static_cast<size_t>(ys[y]) * pixels.bytesPerLine;
+                const uint8_t* line = byLine ? pixels.lines[static_cast<size_t>(ys[y])]
+                                             : pixels.data + static_cast<size_t>(ys[y]) * pixels.bytesPerLine;
                 for (int x = 0; x < xCount[column]; ++x) {
                     uint32_t pixel = 0;
                     std::memcpy(&pixel, line + 4 * static_cast<size_t>(xs[column][x]), 4);

@@ -8,6 +8,8 @@
 #include "app/lighting/screen/ScreenGrid.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace kw {
 
@@ -21,6 +23,9 @@ struct ScreenPixels {
     uint32_t redMask = 0xFF0000;
     uint32_t greenMask = 0x00FF00;
     uint32_t blueMask = 0x0000FF;
+    // When not empty: line y starts at lines[y] instead (`data` is not used). Only the lines of
+    // GridReduction::SampleLines are read, so the others may be null.
+    std::span<const uint8_t* const> lines;
 };
 
 class GridReduction {
@@ -30,6 +35,9 @@ public:
 
     // False, leaving `grid` alone, for an image without pixels or with masks that select nothing.
     static bool Reduce(const ScreenPixels& pixels, ScreenGrid& grid);
+    // The lines of an image `height` high that Reduce reads, in increasing order (a capture can
+    // fetch just these).
+    static std::vector<int> SampleLines(int height);
 };
 
 } // namespace kw

@@ -181,11 +181,13 @@ struct ScreenGrabber::X {
         segment.shmid = -1;
     }
 
-    static bool Reduce(const XImage* picture, ScreenGrid& grid) {
-        if (picture->bits_per_pixel != 32 ||
-            picture->byte_order != (std::endian::native == std::endian::little ? LSBFirst : MSBFirst)) {
-            return false; // the colours would need another reading; not found on today's displays
-        }
+    // 32 bits a pixel in this machine's byte order: the layout the reduction reads. Others are not
+    // found on today's displays.
+    static bool Readable(const XImage* picture) {
+        return picture->bits_per_pixel == 32 &&
+               picture->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    }
+    static ScreenPixels Pixels(const XImage* picture) {
         ScreenPixels pixels;
         pixels.data = reinterpret_cast<const uint8_t*>(picture->data);
         pixels.width = picture->width;
@@ -194,7 +196,7 @@ struct ScreenGrabber::X {
         pixels.redMask = static_cast<uint32_t>(picture->red_mask);
         pixels.greenMask = static_cast<uint32_t>(picture->green_mask);
         pixels.blueMask = static_cast<uint32_t>(picture->blue_mask);
-        return GridReduction::Reduce(pixels, grid);
+        return pixels;
     }
 
     Display* dpy = nullptr;
@@ -240,18 +242,37 @@ bool ScreenGrabber::Capture(ScreenGrid& grid) {
         const int errors = ErrorCount(x.dpy);
         if (XShmGetImage(x.dpy, x.root, x.image, rect.x, rect.y, AllPlanes) && ErrorCount(x.dpy) == errors) {
             x.usedShared = true;
-            return X::Reduce(x.image, grid);
+            return X::Readable(x.image) && GridReduction::Reduce(X::Pixels(x.image), grid);
         }
         return false; // the screen changed under the request: the next capture asks again
     }
+    // Without shared memory every byte crosses the connection: only the lines the reduction reads
+    // are fetched (under 50 of them, a strip each), not the whole screen.
     x.usedShared = false;
-    XImage* picture = XGetImage(x.dpy, x.root, rect.x, rect.y, static_cast<unsigned>(rect.width),
-                                static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
-    if (!picture) {
-        return false;
+    const std::vector<int> lines = GridReduction::SampleLines(rect.height);
+    std::vector<XImage*> strips;
+    std::vector<const uint8_t*> starts(static_cast<size_t>(rect.height), nullptr);
+    bool fetched = true;
+    for (const int line : lines) {
+        XImage* strip = XGetImage(x.dpy, x.root, rect.x, rect.y + line, static_cast<unsigned>(rect.width), 1,
+                                  AllPlanes, ZPixmap);
+        if (!strip) {
+            fetched = false;
+            break;
+        }
+        strips.push_back(strip);
+        starts[static_cast<size_t>(line)] = reinterpret_cast<const uint8_t*>(strip->data);
     }
-    const bool reduced = X::Reduce(picture, grid);
-    XDestroyImage(picture);
+    bool reduced = false;
+    if (fetched && !strips.empty() && X::Readable(strips.front())) {
+        ScreenPixels pixels = X::Pixels(strips.front());
+        pixels.height = rect.height;
+        pixels.lines = starts;
+        reduced = GridReduction::Reduce(pixels, grid);
+    }
+    for (XImage* strip : strips) {
+        XDestroyImage(strip);
+    }
     return reduced;
 }
 

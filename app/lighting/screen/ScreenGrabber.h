@@ -4,7 +4,7 @@
 // rectangle comes from RandR (the whole root window when RandR names no primary monitor and not
 // exactly one monitor). The picture is taken with MIT-SHM into a shared segment kept from one
 // capture to the next (made anew when the rectangle changes size); without MIT-SHM (a remote display,
-// or a server without it) with a plain XGetImage.
+// or a server without it) with plain XGetImage requests for just the lines the reduction reads.
 //
 // The grabber opens its own display connection and must be used on one thread only.
 
