@@ -208,6 +208,8 @@ struct ScreenGrabber::X {
     XImage* image = nullptr;
     bool attached = false;
     bool usedShared = false;
+    static constexpr int kSharedFailuresMax = 3;
+    int sharedFailures = 0; // shared captures refused in a row
     Rect last;
 };
 
@@ -242,9 +244,16 @@ bool ScreenGrabber::Capture(ScreenGrid& grid) {
         const int errors = ErrorCount(x.dpy);
         if (XShmGetImage(x.dpy, x.root, x.image, rect.x, rect.y, AllPlanes) && ErrorCount(x.dpy) == errors) {
             x.usedShared = true;
+            x.sharedFailures = 0;
             return X::Readable(x.image) && GridReduction::Reduce(X::Pixels(x.image), grid);
         }
-        return false; // the screen changed under the request: the next capture asks again
+        // Once may be the screen changing under the request: the next capture asks again. A server
+        // that keeps refusing gets the plain requests from now on.
+        if (++x.sharedFailures >= X::kSharedFailuresMax) {
+            x.DropSegment();
+            x.shared = false;
+        }
+        return false;
     }
     // Without shared memory every byte crosses the connection: only the lines the reduction reads
     // are fetched (under 50 of them, a strip each), not the whole screen.
