@@ -22,8 +22,12 @@ namespace kw {
 class LightingJobs {
 public:
     LightingJobs(HidDeviceManager& hid, LinkClock& clock, ConfigStore& store, LightingState& state,
-                 const DeviceDefinition& layout, KeyColourView& view,
-                 std::atomic<bool>& streamingBegun = FrameStreamer::ProcessStreamingBegun())
+                 const DeviceDefinition& layout, KeyColourView& view)
+        : hid_(hid), clock_(clock), store_(store), state_(state), layout_(layout), view_(view),
+          streamer_(hid, clock) {}
+    // `streamingBegun`: see FrameStreamer.
+    LightingJobs(HidDeviceManager& hid, LinkClock& clock, ConfigStore& store, LightingState& state,
+                 const DeviceDefinition& layout, KeyColourView& view, std::atomic<bool>& streamingBegun)
         : hid_(hid), clock_(clock), store_(store), state_(state), layout_(layout), view_(view),
           streamer_(hid, clock, streamingBegun) {}
 

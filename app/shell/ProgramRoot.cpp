@@ -19,6 +19,7 @@
 #include "app/lighting/music/MusicLighting.h"
 #include "app/lighting/page/LightingPage.h"
 #include "app/lighting/page/LinkLightingQueue.h"
+#include "app/lighting/screen/ScreenLighting.h"
 #include "app/shell/HostRouteSetup.h"
 #include "app/shell/ProgramHostWindow.h"
 #include "app/shell/ProgramJobs.h"
@@ -110,6 +111,7 @@ struct ProgramRoot::Parts {
     LightingState lightingState;
     LinkLightingQueue lightingQueue{bridge, window};
     LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
+    ScreenLighting screen{lightingState.screenRunning}; // the screen mode's colours
     // The pages whose controls come with their own work show their frame.
     // The macros tab; recording grabs the keyboard from the X server.
     X11KeyCapture macroCapture;
@@ -149,6 +151,7 @@ void ProgramRoot::Shutdown() {
     if (p.worker) {
         p.worker->Stop();
     }
+    p.screen.Stop();
     if (p.power) {
         p.power->Stop();
     }
@@ -207,6 +210,8 @@ int ProgramRoot::Run() {
     p.lighting.SetMusicControl(&p.music);
     p.jobs->Lighting().SetMusicColourSource(p.music.ColourSource(p.catalog->Definition()));
     p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
+    p.lighting.SetScreenModeListener([&p] { p.screen.ModeChanged(); });
+    p.jobs->Lighting().SetScreenColourSource(p.screen.Sampler());
     p.updates.Connect(
         p.jobs->Updates().Hooks(), p.settings,
         [&window = p.window](std::function<void()> task) {
@@ -219,6 +224,7 @@ int ProgramRoot::Run() {
     p.bridge.SetModelLoader([&p](int deviceType) {
         p.catalog->LoadDeviceDefinition(deviceType);
         p.jobs->OpenCurrentStore();
+        p.screen.ModelLoaded(deviceType, p.catalog->Definition().colCount, p.catalog->Definition().rowCount);
     });
     p.access->PlugInSimulated();
     p.access->StartDeviceEvents();

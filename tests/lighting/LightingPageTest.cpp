@@ -354,6 +354,36 @@ TEST_F(LightingPages, AModeTheLayoutGainsLaterGetsItsRow) {
     EXPECT_EQ(store.GetActiveLightMode(LightingState::kProfile), 9);
 }
 
+TEST_F(LightingPages, TheScreenModeRunsTheScreenAndSaysWhenItCannotSeeTheDesktop) {
+    constexpr int kScreen = 9;
+    layout.lightModes.push_back({L"1009", kScreen, 0x400});
+    for (const bool unavailable : {false, true}) {
+        int told = 0;
+        page.SetScreenModeListener([&] { ++told; });
+        page.SetScreenUnavailable(unavailable);
+        Connect(101);
+        ClickMode(kScreen);
+        EXPECT_TRUE(state.screenRunning.load());
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(Shown(LightingPage::kScreenNotice), unavailable);
+        EXPECT_EQ(page.Keyboard()->GetKeyboardCtrlMode(), KeyboardCtrl::kModeMusic);
+        if (unavailable) {
+            auto* notice = dynamic_cast<MControlFont*>(page.Control(LightingPage::kScreenNotice));
+            ASSERT_NE(notice, nullptr);
+            EXPECT_NE(notice->GetTitle().find(L"Wayland"), std::wstring::npos);
+        }
+        RunJobs();
+        ClickMode(kStatic);
+        EXPECT_FALSE(state.screenRunning.load());
+        EXPECT_EQ(told, 2);
+        EXPECT_FALSE(Shown(LightingPage::kScreenNotice));
+        RunJobs();
+        ClickMode(kWave); // from one other mode to another: the screen is not told
+        EXPECT_EQ(told, 2);
+        RunJobs();
+    }
+}
+
 TEST_F(LightingPages, AWriteTheStoreRefusesShowsTheStoredValueAndIsReportedOnce) {
     ClickMode(kWave);
     RunJobs();

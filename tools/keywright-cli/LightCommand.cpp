@@ -3,22 +3,31 @@
 //   light modes
 //   light set MODE [--brightness N] [--speed N] [--direction left|right] [--colour RRGGBB] [--colourful]
 //   light keys KEY=RRGGBB ...
+//   light screen [--seconds N]: the screen's colours streamed to the keys for N seconds (10)
 
+#include "app/device/link/CommandFrames.h"
+#include "app/device/link/DeviceWorker.h"
 #include "app/device/product/AttributeNumbers.h"
 #include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/device/protocol/KeyColourDownload.h"
 #include "app/lighting/LightRows.h"
 #include "app/lighting/LightingEditor.h"
 #include "app/lighting/LightingJobs.h"
+#include "app/lighting/screen/ScreenGrabber.h"
+#include "app/lighting/screen/ScreenLighting.h"
+#include "app/lighting/screen/WaylandSession.h"
 #include "app/shell/Language.h"
 #include "base/TextConvert.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/ModelSession.h"
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace kw::cli {
 
@@ -28,7 +37,8 @@ constexpr const char* kUsage = "usage: keywright-cli light modes\n"
                                "       keywright-cli light set MODE [--brightness N] [--speed N] "
                                "[--direction left|right] [--colour RRGGBB] "
                                "[--colourful]\n"
-                               "       keywright-cli light keys KEY=RRGGBB ...\n";
+                               "       keywright-cli light keys KEY=RRGGBB ...\n"
+                               "       keywright-cli light screen [--seconds N]\n";
 
 int Usage() {
     std::fprintf(stderr, "%s", kUsage);
@@ -334,6 +344,97 @@ int SetKeys(CliContext& context, ModelSession& session, const std::vector<std::s
     return sent ? 0 : LinkSession::Fail("the colours did not reach the keyboard");
 }
 
+constexpr int kScreenSecondsMax = 86400;
+constexpr int kTextScreenUnavailable = 570; // the lighting page's Wayland notice
+
+// light screen [--seconds N]
+bool ParseScreen(const std::vector<std::string>& args, int& seconds) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] != "--seconds" || i + 1 >= args.size()) {
+            return false;
+        }
+        const auto value = ParseOptionNumber(args[++i], 1, kScreenSecondsMax);
+        if (!value) {
+            RangeError("seconds", 1, kScreenSecondsMax);
+            return false;
+        }
+        seconds = *value;
+    }
+    return true;
+}
+
+// The screen mode as the program runs it: the screen thread captures, and the worker colours the
+// keys from it and sends a light frame every pass, for `seconds`.
+int StreamScreen(CliContext& context, ModelSession& session, int seconds) {
+    const DeviceDefinition& layout = session.Layout();
+    const int deviceType = session.DeviceType();
+    const std::string model = Utf8(session.ModelName()) + " (device type " + std::to_string(deviceType) + ")";
+    if (!HasCustomLightChannel(deviceType)) {
+        return LinkSession::Fail(
+            "model " + model + " takes no light frames: screen-sync lighting is for device types below 200");
+    }
+    if (layout.rowCount <= 0 || layout.colCount <= 0) {
+        return LinkSession::Fail("the layout of model " + model + " has no key grid to colour");
+    }
+    if (WaylandSession()) {
+        return LinkSession::Fail(Utf8(LoadText(kTextScreenUnavailable)));
+    }
+    if (!ScreenGrabber::Open()) {
+        return LinkSession::Fail("cannot open the X display (is DISPLAY set?)");
+    }
+
+    LightingState state;
+    state.featureBits = kLightScreen;
+    state.screenRunning = true;
+    InMemoryKeyColourView view(layout.keys);
+    LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), session.Store(), state, layout, view);
+    DeviceLink& link = session.Link().Link();
+    std::atomic<int> outcomes[4] = {0, 0, 0, 0}; // by FrameStreamer::Outcome
+    link.SetFrameStreamer([&] { ++outcomes[static_cast<int>(jobs.StreamFrame())]; });
+    ScreenLighting screen(state.screenRunning);
+    screen.ModelLoaded(deviceType, layout.colCount, layout.rowCount);
+    jobs.SetScreenColourSource(screen.Sampler());
+    session.Link().SetLightingShown(true);
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DeviceWorker worker(link);
+        worker.Start();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        worker.Stop();
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    screen.Stop();
+    link.SetFrameStreamer({});
+    session.Link().SetLightingShown(false);
+
+    const int sent = outcomes[static_cast<int>(FrameStreamer::Outcome::Sent)].load();
+    const int dark = outcomes[static_cast<int>(FrameStreamer::Outcome::Dark)].load();
+    const int notWired = outcomes[static_cast<int>(FrameStreamer::Outcome::NotWired)].load();
+    const int failed = outcomes[static_cast<int>(FrameStreamer::Outcome::Failed)].load();
+    const int captures = screen.Sync().Captures();
+    const int failedCaptures = screen.Sync().Failures();
+    if (context.Options().json) {
+        std::printf("{\"seconds\":%.3f,\"captures\":%d,\"failed_captures\":%d,\"frames_sent\":%d,"
+                    "\"frames_dark\":%d,\"frames_not_wired\":%d,\"frames_failed\":%d,"
+                    "\"frames_per_second\":%.1f}\n",
+                    elapsed, captures, failedCaptures, sent, dark, notWired, failed, sent / elapsed);
+    } else {
+        std::printf("%.1f s: %d captures (%d failed), %d frames sent (%.1f a second), %d dark, %d failed\n",
+                    elapsed, captures, failedCaptures, sent, sent / elapsed, dark, failed);
+    }
+    if (captures == 0) {
+        return LinkSession::Fail("no capture of the screen succeeded");
+    }
+    if (sent == 0 && notWired > 0) {
+        return LinkSession::Fail("the keyboard is not on its cable: light frames go over the cable only");
+    }
+    if (sent == 0 && failed > 0) {
+        return LinkSession::Fail("no light frame reached the keyboard");
+    }
+    return 0; // a black screen lights no key and sends nothing
+}
+
 } // namespace
 
 int RunLight(CliContext& context, const std::vector<std::string>& args) {
@@ -343,6 +444,7 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
     SetLanguageId(kLanguageEnglish);
     const std::string& verb = args[0];
     SetOptions setOptions;
+    int screenSeconds = 10;
     if (verb == "modes") {
         if (args.size() != 1) {
             return Usage();
@@ -353,6 +455,10 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
         }
     } else if (verb == "keys") {
         if (args.size() < 2) {
+            return Usage();
+        }
+    } else if (verb == "screen") {
+        if (!ParseScreen(args, screenSeconds)) {
             return Usage();
         }
     } else {
@@ -367,6 +473,9 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
     }
     if (verb == "set") {
         return SetMode(context, session, setOptions);
+    }
+    if (verb == "screen") {
+        return StreamScreen(context, session, screenSeconds);
     }
     return SetKeys(context, session, args);
 }

@@ -7,6 +7,7 @@
 #include "app/device/access/KeyboardAccess.h"
 #include "tools/keywright-cli/CliContext.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -31,16 +32,20 @@ public:
     // A keyboard of a configured mode answers.
     bool Connected() const { return access_->Link().InterfacesFound() && access_->Link().ModeMatched(); }
     ConnectionState State() const { return state_; }
+    // What the worker is told about the lighting page: shown, light frames stream (light screen).
+    void SetLightingShown(bool shown) { lightingShown_ = shown; }
 
     // Prints "keywright-cli: <message>" on stderr and returns 1.
     static int Fail(const std::string& message);
 
 private:
     void ShowConnection(ConnectionState state, int /*connectionKind*/) override { state_ = state; }
+    bool LightingPageShown() override { return lightingShown_.load(); }
 
     CliContext& context_;
     std::unique_ptr<KeyboardAccess> access_;
     ConnectionState state_ = ConnectionState::NoKeyboard;
+    std::atomic<bool> lightingShown_{false};
 };
 
 } // namespace kw::cli

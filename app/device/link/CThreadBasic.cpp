@@ -1,5 +1,7 @@
 #include "app/device/link/CThreadBasic.h"
 
+#include <sys/prctl.h>
+
 namespace kw {
 
 CThreadBasic::~CThreadBasic() {
@@ -65,21 +67,37 @@ void CThreadBasic::Wake() {
     wake_.notify_all();
 }
 
+CThreadBasic::TimePoint CThreadBasic::NextDeadline(TimePoint deadline, TimePoint now,
+                                                   std::chrono::milliseconds interval) {
+    const TimePoint next = deadline + interval;
+    return next > now ? next : now;
+}
+
+void CThreadBasic::WaitUntil(std::unique_lock<std::mutex>& lock, TimePoint until,
+                             const std::function<bool()>& done) {
+    wake_.wait_until(lock, until, done);
+}
+
 void CThreadBasic::Loop() {
+    // The pauses of the passes are short (1 ms between report parts, a 16 ms cadence): the kernel
+    // may not stretch this thread's sleeps by its default slack.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL); // 1 µs
     std::unique_lock lock(mutex_);
+    TimePoint deadline = Now(); // when the current pass was due
     while (running_) {
         woken_ = false;
         lock.unlock();
         Run();
         const bool idle = Idle();
         lock.lock();
-        // Absolute deadline: the pause does not drift with how long Run() took to be scheduled.
-        // Idle, the thread sleeps longer unless work arrives (woken_ is set since Run() began).
         if (idle && !woken_) {
-            wake_.wait_until(lock, std::chrono::steady_clock::now() + idleInterval_,
-                             [&] { return !running_ || woken_; });
+            // Idle, the thread sleeps longer unless work arrives (woken_ is set since Run() began);
+            // the cadence starts again with the pass after the pause.
+            WaitUntil(lock, Now() + idleInterval_, [&] { return !running_ || woken_; });
+            deadline = Now();
         } else {
-            wake_.wait_until(lock, std::chrono::steady_clock::now() + interval_, [&] { return !running_; });
+            deadline = NextDeadline(deadline, Now(), interval_);
+            WaitUntil(lock, deadline, [&] { return !running_; });
         }
     }
 }

@@ -132,6 +132,7 @@ void HidDeviceManager::Scan() {
     open_ = true;
     currentType_ = 0;
     current_ = nullptr;
+    ++connection_;
 }
 
 void HidDeviceManager::CloseAll() {
@@ -155,8 +156,16 @@ bool HidDeviceManager::IsOpen() const {
 
 void HidDeviceManager::SetCurrentType(int deviceType) {
     std::lock_guard lock(mutex_);
+    if (deviceType != currentType_) {
+        ++connection_;
+    }
     currentType_ = deviceType;
     current_ = nullptr;
+}
+
+uint64_t HidDeviceManager::Connection() const {
+    std::lock_guard lock(mutex_);
+    return connection_;
 }
 
 int HidDeviceManager::CurrentType() const {

@@ -76,6 +76,10 @@ public:
     // The device type whose interfaces the transfers use; assigning it forgets the cached interface.
     void SetCurrentType(int deviceType);
     int CurrentType() const;
+    // Changes whenever the interfaces are opened anew (every scan, so also for a keyboard plugged
+    // in again) or the transfers turn to another model: what a keyboard was told on one connection
+    // has to be told again when this differs.
+    uint64_t Connection() const;
 
     // All records when the current type is 0, else those of the current type. False when there is
     // no record at all.
@@ -131,6 +135,7 @@ private:
     std::vector<Entry> records_;
     std::vector<KnownDevice> known_;
     int currentType_ = 0;
+    uint64_t connection_ = 0;
     std::shared_ptr<HidHandle> current_;
     std::shared_ptr<HidHandle> secondary_;
 };

@@ -10,11 +10,6 @@ using namespace std::chrono_literals;
 
 } // namespace
 
-std::atomic<bool>& FrameStreamer::ProcessStreamingBegun() {
-    static std::atomic<bool> begun{false};
-    return begun;
-}
-
 FrameStreamer::Outcome FrameStreamer::StreamFrame(const DeviceDefinition& layout,
                                                   const CellColour& cellColour, KeyColourView& view) {
     const int rows = std::clamp(layout.rowCount, 0, kGridRows);
@@ -42,6 +37,10 @@ FrameStreamer::Outcome FrameStreamer::StreamFrame(const DeviceDefinition& layout
 }
 
 FrameStreamer::Outcome FrameStreamer::SendFrame(const LightFrameBlock& block) {
+    if (const uint64_t connection = hid_.Connection(); connection != connection_) {
+        connection_ = connection;
+        begun_.store(false); // a keyboard opened anew has not been told
+    }
     if (!begun_.load()) {
         if (!hid_.WriteReport(LightFrame::BeginStreaming())) {
             return Outcome::Failed; // tried again before the next frame

@@ -3,7 +3,8 @@
 // The worker's light frame step of the music and screen modes (StreamFrame): every key that the
 // layout's key grid places gets the colour of its cell and the view is redrawn; then, when some
 // key's colour value is 2 or more and the keyboard is on its cable, the view's colours are sent as
-// one light frame: BeginStreaming once per process run, then the 6 parts on the streaming
+// one light frame: BeginStreaming once per connection (again after a rescan opened the keyboard
+// anew, so a keyboard plugged in again is told as well), then the 6 parts on the streaming
 // interface, each 1 ms after the previous, stopping at the first part that cannot be written.
 
 #include "app/device/link/HidDeviceManager.h"
@@ -28,21 +29,22 @@ public:
     // Colour of grid cell (row, column).
     using CellColour = std::function<uint32_t(int row, int column)>;
 
-    // `begun` remembers that BeginStreaming went out; the process-wide flag unless given.
-    FrameStreamer(HidDeviceManager& hid, LinkClock& clock, std::atomic<bool>& begun = ProcessStreamingBegun())
-        : hid_(hid), clock_(clock), begun_(begun) {}
+    FrameStreamer(HidDeviceManager& hid, LinkClock& clock) : FrameStreamer(hid, clock, ownBegun_) {}
+    // `begun` is set once BeginStreaming went out on the current connection and cleared here when
+    // the connection changed (tests look at it, or set it to leave BeginStreaming out).
+    FrameStreamer(HidDeviceManager& hid, LinkClock& clock, std::atomic<bool>& begun)
+        : hid_(hid), clock_(clock), begun_(begun), connection_(hid.Connection()) {}
 
     Outcome StreamFrame(const DeviceDefinition& layout, const CellColour& cellColour, KeyColourView& view);
     // Sends the view's colours as one frame (without the colouring and the checks).
     Outcome SendFrame(const LightFrameBlock& block);
 
-    // Set once BeginStreaming was written in this process; never cleared.
-    static std::atomic<bool>& ProcessStreamingBegun();
-
 private:
     HidDeviceManager& hid_;
     LinkClock& clock_;
+    std::atomic<bool> ownBegun_{false};
     std::atomic<bool>& begun_;
+    uint64_t connection_; // the connection begun_ speaks of
 };
 
 } // namespace kw

@@ -36,7 +36,7 @@ KeyColourBlock KeyColourDownload::BuildBlock(const std::vector<KeyLightRecord>& 
 }
 
 std::array<OutputReport, 8> KeyColourDownload::Parts(const KeyColourBlock& block) {
-    return BlockParts<8>(0x8B, block, 20);
+    return BlockParts<8>(0x8B, block, 20, true);
 }
 
 bool KeyColourDownload::Send(const KeyColourBlock& block) {

@@ -32,7 +32,7 @@ LightFrameBlock LightFrame::Build(const std::vector<KeyColour>& keys, const std:
 }
 
 std::array<OutputReport, 6> LightFrame::Parts(const LightFrameBlock& block) {
-    return BlockParts<6>(0xF1, block, 30);
+    return BlockParts<6>(0xF1, block, 30, true);
 }
 
 OutputReport LightFrame::BeginStreaming() {

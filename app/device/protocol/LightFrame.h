@@ -3,7 +3,7 @@
 // One light frame of the music and screen modes (family A): a 600-byte block with the red, green
 // and blue of every key at 3 × key index, of which bytes 0-329 (key indexes 0-109) are sent as 6
 // parts of StreamKeyColours (00 F1 len offset(2) and 60 bytes; len 60, last part 30) on the
-// streaming interface. BeginStreaming (00 F0 F4 01) goes before the first frame of a run.
+// streaming interface. BeginStreaming (00 F0 F4 01) goes before the first frame on a connection.
 
 #include "app/device/link/HidDeviceManager.h"
 #include "app/device/protocol/KeyColourView.h"

@@ -4,6 +4,7 @@
 #include "app/device/product/AttributeNumbers.h"
 #include "app/device/protocol/KeyColourDownload.h"
 #include "app/lighting/AreaColours.h"
+#include "app/lighting/screen/WaylandSession.h"
 #include "app/shell/Language.h"
 #include "ui/controls/CCheckButton.h"
 #include "ui/controls/CColorButton.h"
@@ -54,6 +55,7 @@ constexpr int kTextAmplitude = 102;
 constexpr int kTextSensitivity = 103;
 constexpr int kTextBackground = 104; // the background effect and the level interval
 constexpr int kTextBackgroundBrightness = 105;
+constexpr int kTextScreenUnavailable = 570;
 
 // Other controls.
 constexpr unsigned kBackground = 70;
@@ -156,7 +158,8 @@ std::vector<unsigned char> WaveFrames(const std::vector<KeyInfo>& keys) {
 
 LightingPage::LightingPage(ConfigStore& store, LightingState& state, LightingQueue& queue,
                            PagePrompts& prompts)
-    : state_(state), prompts_(prompts), editor_(store, state, queue), musicLayer_(store) {}
+    : state_(state), prompts_(prompts), editor_(store, state, queue), musicLayer_(store),
+      screenUnavailable_(WaylandSession()) {}
 
 LightingPage::~LightingPage() {
     colours_.SetView(nullptr);
@@ -255,6 +258,13 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
         fill->SetFontWidth(14);
         fill->SetTextButtonColor(palette::kAccent, palette::kAccentHover, palette::kAccentPressed,
                                  palette::kTextDisabled);
+    }
+
+    // The screen mode's notice across the columns.
+    if (auto* notice = Add<MText>(area, kScreenNotice, kColumnA, kTop + 6, kColumnB + 560, kTop + 70)) {
+        notice->SetFontWidth(14);
+        notice->SetTextColor(palette::kText);
+        notice->EnableMultiLine(1);
     }
 
     // Column B: the current colour and the colourful box, the two colour sets.
@@ -395,7 +405,8 @@ void LightingPage::ReloadTexts() {
                  {kBackgroundBrightnessLabel, kTextBackgroundBrightness},
                  {kMusicModeLabel, kTextEffect},
                  {kSensitivityLabel, kTextSensitivity},
-                 {kIntervalLabel, kTextBackground}};
+                 {kIntervalLabel, kTextBackground},
+                 {kScreenNotice, kTextScreenUnavailable}};
     for (const auto& text : texts) {
         if (auto* control = dynamic_cast<MControlFont*>(Control(text.id))) {
             control->SetTitle(LoadText(text.text).c_str());
@@ -775,7 +786,11 @@ void LightingPage::ApplyMode(const LightRecord& row) {
     SetVisible(kFirstDeviceMusicControl, kSensitivitySlider, music && deviceMusic);
     SetVisible(kIntervalLabel, kIntervalList, false);
     state_.musicRunning = music && !deviceMusic;
-    state_.screenRunning = (bits & kLightScreen) != 0;
+    const bool screen = (bits & kLightScreen) != 0;
+    SetVisible(kScreenNotice, kScreenNotice, screen && screenUnavailable_);
+    if (state_.screenRunning.exchange(screen) != screen && screenListener_) {
+        screenListener_();
+    }
     UpdateMusicRunning();
     if (keyboard_ && (bits & (kLightMusic | kLightScreen)) != 0) {
         keyboard_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);

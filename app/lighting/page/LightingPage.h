@@ -77,6 +77,7 @@ public:
     static constexpr unsigned kIntervalList = 139;
     static constexpr unsigned kAreaLabelFirst = 148; // area n: label 148 + 8(n-1), buttons after it
     static constexpr unsigned kFillAll = 196;
+    static constexpr unsigned kScreenNotice = 230; // the screen mode cannot see a Wayland desktop
 
     // The seven basic colours in button order.
     static constexpr uint32_t kBasicColours[7] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
@@ -93,6 +94,10 @@ public:
     void SetSlotSender(std::function<void()> sender) { slotSender_ = std::move(sender); }
     // The music picture the page switches and sets; none: the page keeps only the stored layer.
     void SetMusicControl(MusicControl* music) { music_ = music; }
+    // Told after the screen running flag changed (a mode was applied).
+    void SetScreenModeListener(std::function<void()> listener) { screenListener_ = std::move(listener); }
+    // Whether the screen cannot be captured (a Wayland session unless set); before the page is built.
+    void SetScreenUnavailable(bool unavailable) { screenUnavailable_ = unavailable; }
     // The view's colours for the worker and the audio thread.
     KeyColourView& Colours() { return colours_; }
 
@@ -185,6 +190,8 @@ private:
     const DeviceDefinition* layout_ = nullptr;
     std::function<void()> slotSender_;
     int columnC_ = 0; // left edge of the last column of the parameters
+    std::function<void()> screenListener_;
+    bool screenUnavailable_;
     int deviceType_ = 0;
     int connectionKind_ = 0;
     bool failureShown_ = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -532,6 +533,104 @@ TEST(CThreadBasic, AnIdleThreadSleepsUntilWokenAndAWakeDuringRunIsNotLost) {
     EXPECT_TRUE(sleeper.WaitFor(3)) << "woken, and woken again from inside Run()";
     sleeper.Stop(); // returns although the idle interval is an hour
     EXPECT_FALSE(sleeper.IsRunning());
+}
+
+// A thread on a clock of its own: waiting moves the clock on to the moment waited for, and each
+// pass takes as long as its entry in `durations` says. The pass start times are recorded; the
+// thread stops itself after the last duration.
+class ClockedPasses : public CThreadBasic {
+public:
+    explicit ClockedPasses(std::vector<int> durationsMs, std::vector<bool> idle = {})
+        : durations_(std::move(durationsMs)), idle_(std::move(idle)) {}
+    ~ClockedPasses() override { Stop(); }
+
+    // Pass start times in ms of the clock, once the last pass has run.
+    std::vector<long long> Starts() {
+        finished_.get_future().wait();
+        Stop();
+        return starts_;
+    }
+
+protected:
+    void Run() override {
+        const size_t pass = starts_.size();
+        starts_.push_back(nowUs_.load() / 1000);
+        nowUs_ += durations_[pass] * 1000LL;
+        if (starts_.size() == durations_.size()) {
+            Stop();
+            finished_.set_value();
+        }
+    }
+    bool Idle() override {
+        const size_t pass = starts_.size() - 1;
+        return pass < idle_.size() && idle_[pass];
+    }
+    TimePoint Now() const override { return TimePoint(std::chrono::microseconds(nowUs_.load())); }
+    void WaitUntil(std::unique_lock<std::mutex>&, TimePoint until,
+                   const std::function<bool()>& done) override {
+        if (done()) {
+            return;
+        }
+        const long long untilUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(until.time_since_epoch()).count();
+        nowUs_.store(std::max(nowUs_.load(), untilUs));
+    }
+
+private:
+    std::vector<int> durations_;
+    std::vector<bool> idle_;
+    std::vector<long long> starts_;
+    std::atomic<long long> nowUs_{0};
+    std::promise<void> finished_;
+};
+
+TEST(CThreadBasic, PassesStartOnTheIntervalGridAndAnOverrunRebasesWithoutCatchingUp) {
+    struct Case {
+        const char* what;
+        std::vector<int> durations;
+        std::vector<long long> starts;
+    };
+    const Case cases[] = {
+        // Short passes: start to start is the interval, whatever each pass took.
+        {"short passes", {0, 7, 15, 1}, {0, 16, 32, 48}},
+        // A pass of exactly the interval: the next one is due as it ends.
+        {"exact", {16, 3, 3}, {0, 16, 32}},
+        // The third pass takes 40 ms: the next starts as it ends (72; no passes due at 48 and 64
+        // run in a burst), and the grid goes on from there.
+        {"one overrun", {5, 5, 40, 5, 5}, {0, 16, 32, 72, 88}},
+        // Overrun after overrun: each next pass starts as the previous one ends.
+        {"two overruns", {20, 25, 2, 2}, {0, 20, 45, 61}},
+    };
+    for (const Case& c : cases) {
+        ClockedPasses passes(c.durations);
+        passes.SetInterval(16ms);
+        ASSERT_TRUE(passes.Start());
+        EXPECT_EQ(passes.Starts(), c.starts) << c.what;
+    }
+}
+
+TEST(CThreadBasic, AfterAnIdlePauseTheCadenceStartsFromTheWakeUp) {
+    // The second pass leaves nothing to do: the thread waits its idle interval (100 ms), then the
+    // passes go on every 16 ms from there.
+    ClockedPasses passes({3, 3, 3, 3}, {false, true});
+    passes.SetInterval(16ms);
+    passes.SetIdleInterval(100ms);
+    ASSERT_TRUE(passes.Start());
+    EXPECT_EQ(passes.Starts(), (std::vector<long long>{0, 16, 119, 135}));
+}
+
+TEST(CThreadBasic, NextDeadline) {
+    using T = CThreadBasic::TimePoint;
+    struct Case {
+        int deadline, now, next;
+    };
+    const Case cases[] = {{0, 5, 16}, {0, 16, 16}, {0, 17, 17}, {100, 150, 150}, {100, 110, 116}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CThreadBasic::NextDeadline(T(std::chrono::milliseconds(c.deadline)),
+                                             T(std::chrono::milliseconds(c.now)), 16ms),
+                  T(std::chrono::milliseconds(c.next)))
+            << c.deadline << " " << c.now;
+    }
 }
 
 TEST(DeviceLink, IdleOnlyWithNothingQueuedAndNoLightFrameDue) {

@@ -189,19 +189,63 @@ TEST_F(StreamFrameTest, FrameBytesAndPacing) {
     EXPECT_EQ(log.streamFrames[0].Payload(), expected);
 }
 
-TEST_F(StreamFrameTest, BeginStreamingOncePerRunAlsoAcrossAReplug) {
+TEST(LightFrame, OnlyTheFirst330BytesOfTheBlockAreSent) {
+    // Every byte of the block set: the last part carries bytes 300-329 and nothing of 330 on.
+    LightFrameBlock block;
+    for (size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<uint8_t>(1 + i % 250);
+    }
+    const std::array<OutputReport, 6> parts = LightFrame::Parts(block);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const size_t length = i < 5 ? 60 : 30;
+        ASSERT_EQ(parts[i][2], length) << i;
+        for (size_t b = 0; b < 60; ++b) {
+            EXPECT_EQ(parts[i][5 + b], b < length ? block[60 * i + b] : 0) << "part " << i << " byte " << b;
+        }
+    }
+    // The same for the per-key colours: 440 of 600 bytes.
+    KeyColourBlock colours;
+    colours.fill(0xEE);
+    const std::array<OutputReport, 8> colourParts = KeyColourDownload::Parts(colours);
+    EXPECT_EQ(colourParts[7][5 + 19], 0xEE);
+    EXPECT_EQ(colourParts[7][5 + 20], 0);
+    EXPECT_EQ(colourParts[7][64], 0);
+}
+
+TEST_F(StreamFrameTest, BeginStreamingOncePerConnectionAndAgainAfterAReplug) {
     ASSERT_EQ(Stream(0xFF), FrameStreamer::Outcome::Sent);
     ASSERT_EQ(Stream(0xFF), FrameStreamer::Outcome::Sent);
+    EXPECT_EQ(rig.Log().streamingBegins.size(), 1u); // once for the two frames
     rig.hid->Unplug(rig.keyboard);
     rig.Refresh();
     EXPECT_EQ(Stream(0xFF), FrameStreamer::Outcome::NotWired); // nothing to send to
     rig.keyboard = rig.Connect(Cable101());
     rig.keyboard->ClearReports();
     ASSERT_EQ(Stream(0xFF), FrameStreamer::Outcome::Sent);
-    const SimCommandLog log = rig.Log();
-    EXPECT_TRUE(log.streamingBegins.empty());
-    EXPECT_EQ(log.streamFrames.size(), 1u);
+    ASSERT_EQ(Stream(0xFF), FrameStreamer::Outcome::Sent);
+    SimCommandLog log = rig.Log();
+    ASSERT_EQ(log.streamingBegins.size(), 1u); // the keyboard plugged in again is told again, once
+    ASSERT_EQ(log.streamFrames.size(), 2u);
+    EXPECT_LE(log.streamingBegins[0], log.streamFrames[0].parts[0].time);
     EXPECT_TRUE(begun.load());
+
+    // A rescan opens the keyboard anew although it stayed plugged in: a new connection as well.
+    rig.Refresh();
+    rig.keyboard->ClearReports();
+    ASSERT_EQ(Stream(0xFF), FrameStreamer::Outcome::Sent);
+    EXPECT_EQ(rig.Log().streamingBegins.size(), 1u);
+}
+
+TEST_F(StreamFrameTest, AStreamerOfItsOwnBeginsOnItsFirstFrame) {
+    // Without a flag given, each streamer keeps its own: one made after another has begun still
+    // tells the keyboard (a second program run on the same connection does the same).
+    FrameStreamer first(rig.manager, *rig.clock);
+    FrameStreamer second(rig.manager, *rig.clock);
+    const LightFrameBlock block = LightFrame::Build(view.GetKeyItems(), layout.colourIndex);
+    ASSERT_EQ(first.SendFrame(block), FrameStreamer::Outcome::Sent);
+    ASSERT_EQ(first.SendFrame(block), FrameStreamer::Outcome::Sent);
+    ASSERT_EQ(second.SendFrame(block), FrameStreamer::Outcome::Sent);
+    EXPECT_EQ(rig.Log().streamingBegins.size(), 2u);
 }
 
 TEST_F(StreamFrameTest, NothingIsSentOffTheCable) {
