@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -53,6 +54,7 @@ protected:
         EXPECT_TRUE(source->Started());
         EXPECT_TRUE(WaitFor([&] { return source->MonitorName() == sink + ".monitor"; }, 3s))
             << "recording '" << source->MonitorName() << "'";
+        server_->RenderInSmallBlocks();
         return source;
     }
 
@@ -99,6 +101,7 @@ TEST_F(PulseLoopbackSourceTest, FollowsTheDefaultOutputWhenItChanges) {
     auto source = OpenCapture("a");
     PulseServer::Tone tone(*server_, "b", 1000.0f, 0.5f);
     ASSERT_TRUE(tone.Playing());
+    server_->RenderInSmallBlocks(); // b now plays the tone at once
     // Played on the other output: not heard.
     EXPECT_EQ(HighestLevel(*source, 400ms), 0);
 
@@ -123,6 +126,7 @@ TEST_F(PulseLoopbackSourceTest, ClosesWhileTheServerIsGoneAndRecoversWhenItRetur
 
     ASSERT_TRUE(server_->Start());
     EXPECT_TRUE(WaitFor([&] { return source->MonitorName() == "a.monitor"; }, 5s));
+    server_->RenderInSmallBlocks();
     PulseServer::Tone tone(*server_, "a", 1000.0f, 0.5f);
     EXPECT_GE(HighestLevel(*source, 3s, 16), 16);
 }
@@ -164,8 +168,12 @@ TEST_F(PulseLoopbackSourceTest, NeverRecordsTheDefaultInput) {
     // is not captured.
     ASSERT_EQ(server_->Pactl("set-default-source b.monitor"), 0);
     PulseServer::Tone tone(*server_, "b", 1000.0f, 0.5f);
+    server_->RenderInSmallBlocks(); // b now plays the tone at once
     EXPECT_EQ(HighestLevel(*source, 500ms), 0);
     EXPECT_EQ(RecordedSourceIndex(*server_), SourceIndex(*server_, "a.monitor"));
+    // The tone was there to hear: as the default output, b is heard at once.
+    ASSERT_EQ(server_->Pactl("set-default-sink b"), 0);
+    EXPECT_GE(HighestLevel(*source, 1s, 16), 16);
 }
 
 TEST_F(PulseLoopbackSourceTest, LevelReporterThreadReportsTheToneThroughItsCallback) {

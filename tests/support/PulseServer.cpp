@@ -169,20 +169,29 @@ int PulseServer::Pactl(const std::string& arguments) const {
     return Pactl(arguments, output);
 }
 
+void PulseServer::RenderInSmallBlocks() const {
+    for (const char* sink : {"a", "b"}) {
+        Pactl(std::string("suspend-sink ") + sink + " 1");
+        Pactl(std::string("suspend-sink ") + sink + " 0");
+    }
+}
+
 PulseServer::Tone::Tone(const PulseServer& server, const std::string& sink, float frequency, float amplitude,
                         double seconds) {
     constexpr int kRate = 48000;
     static int played = 0;
     const std::filesystem::path file = server.Folder() / ("tone" + std::to_string(++played) + ".raw");
     {
-        std::ofstream out(file, std::ios::binary);
-        const int frames = static_cast<int>(seconds * kRate);
-        for (int i = 0; i < frames; ++i) {
-            const float value = amplitude * std::sin(2.0f * static_cast<float>(M_PI) * frequency *
-                                                     static_cast<float>(i) / kRate);
-            out.write(reinterpret_cast<const char*>(&value), sizeof value); // left
-            out.write(reinterpret_cast<const char*>(&value), sizeof value); // right
+        const size_t frames = static_cast<size_t>(seconds * kRate);
+        std::vector<float> samples(2 * frames);
+        for (size_t i = 0; i < frames; ++i) {
+            samples[2 * i] = samples[2 * i + 1] =
+                amplitude *
+                std::sin(2.0f * static_cast<float>(M_PI) * frequency * static_cast<float>(i) / kRate);
         }
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<std::streamsize>(samples.size() * sizeof(float)));
     }
     pid_ = Spawn(kPacat,
                  {"--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",

@@ -41,6 +41,12 @@ public:
     int Pactl(const std::string& arguments, std::string& output) const;
     int Pactl(const std::string& arguments) const;
 
+    // A null output started idle renders 2 s ahead (nobody asks for a lower latency yet), so what
+    // is played into it reaches its monitor up to 2 s late. Once the recording that asks for a low
+    // latency is there, suspending and resuming the outputs makes them render in small blocks, as
+    // a real output does.
+    void RenderInSmallBlocks() const;
+
     // A sine tone played into `sink` until the player is destroyed (pacat in the background).
     class Tone {
     public:
