@@ -15,6 +15,8 @@
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
 #include "app/keys/page/WindowPrompts.h"
+#include "app/lighting/music/LevelReporter.h"
+#include "app/lighting/music/PulseLoopbackSource.h"
 #include "app/lighting/page/LightingPage.h"
 #include "app/lighting/page/LinkLightingQueue.h"
 #include "app/shell/HostRouteSetup.h"
@@ -28,6 +30,7 @@
 #include "app/shell/system/SystemPower.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
+#include "base/TextConvert.h"
 #include "base/clipboard/X11Clipboard.h"
 #include "ui/framework/DisplayScale.h"
 #include "ui/framework/ScreenCapture.h"
@@ -111,6 +114,10 @@ struct ProgramRoot::Parts {
                      [this](std::function<void()> task) { hostWindow.PostToUiThread(std::move(task)); }};
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     UpdateButtons updates;
+    // The host's sound for the music lighting, and the level reports of keyboards that animate
+    // by themselves (stopped before the worker and the keyboard link go).
+    std::unique_ptr<PulseLoopbackSource> sound;
+    std::unique_ptr<LevelReporter> levels;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
@@ -126,6 +133,9 @@ void ProgramRoot::Shutdown() {
         return;
     }
     Parts& p = *parts_;
+    if (p.levels) {
+        p.levels->Stop();
+    }
     // No more typed keys, plug events, no macro that waits for a key, then the worker after its
     // current job.
     if (p.simulatedKeys) {
@@ -229,8 +239,15 @@ int ProgramRoot::Run() {
 
     p.power =
         std::make_unique<SystemPower>(p.window, p.access->Link(), p.access->Manager(), p.access->Simulator());
-    p.bridge.SetConnectionListener(
-        [&power = *p.power](ConnectionState state, int kind) { power.ConnectionShown(state, kind); });
+    p.sound = std::make_unique<PulseLoopbackSource>(state_.deviceName.empty() ? "Keywright"
+                                                                              : ToUtf8(state_.deviceName));
+    p.levels = std::make_unique<LevelReporter>(*p.sound, [&p](std::optional<int16_t> sample) {
+        p.jobs->Lighting().SendMusicLevel(sample, p.window.LightingPageShown());
+    });
+    p.bridge.SetConnectionListener([&p](ConnectionState state, int kind) {
+        p.power->ConnectionShown(state, kind);
+        p.levels->Follow(state == ConnectionState::Connected, p.access->Link().DeviceType());
+    });
     p.power->Start();
     p.worker = std::make_unique<DeviceWorker>(p.access->Link());
     p.worker->Start();
@@ -242,6 +259,10 @@ int ProgramRoot::Run() {
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     Shutdown();
     return exitCode_;
+}
+
+AudioSource* ProgramRoot::HostSound() const {
+    return parts_ ? parts_->sound.get() : nullptr;
 }
 
 void ProgramRoot::StartHostKeys() {
