@@ -3,22 +3,28 @@
 //   light modes
 //   light set MODE [--brightness N] [--speed N] [--direction left|right] [--colour RRGGBB] [--colourful]
 //   light keys KEY=RRGGBB ...
+//   light music [--seconds N]
 
 #include "app/device/product/AttributeNumbers.h"
 #include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/device/protocol/KeyColourDownload.h"
+#include "app/device/protocol/MusicLevel.h"
 #include "app/lighting/LightRows.h"
 #include "app/lighting/LightingEditor.h"
 #include "app/lighting/LightingJobs.h"
+#include "app/lighting/music/LevelReporter.h"
+#include "app/lighting/music/PulseLoopbackSource.h"
 #include "app/shell/Language.h"
 #include "base/TextConvert.h"
 #include "tools/keywright-cli/Commands.h"
 #include "tools/keywright-cli/ModelSession.h"
 
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 namespace kw::cli {
 
@@ -28,7 +34,8 @@ constexpr const char* kUsage = "usage: keywright-cli light modes\n"
                                "       keywright-cli light set MODE [--brightness N] [--speed N] "
                                "[--direction left|right] [--colour RRGGBB] "
                                "[--colourful]\n"
-                               "       keywright-cli light keys KEY=RRGGBB ...\n";
+                               "       keywright-cli light keys KEY=RRGGBB ...\n"
+                               "       keywright-cli light music [--seconds N]\n";
 
 int Usage() {
     std::fprintf(stderr, "%s", kUsage);
@@ -334,6 +341,84 @@ int SetKeys(CliContext& context, ModelSession& session, const std::vector<std::s
     return sent ? 0 : LinkSession::Fail("the colours did not reach the keyboard");
 }
 
+constexpr int kMusicSecondsMax = 3600;
+
+// --seconds N (1 to an hour); 10 without it. False for anything else.
+bool ParseMusic(const std::vector<std::string>& args, int& seconds) {
+    seconds = 10;
+    if (args.size() == 1) {
+        return true;
+    }
+    if (args.size() != 3 || args[1] != "--seconds") {
+        return false;
+    }
+    const auto value = ParseOptionNumber(args[2], 1, kMusicSecondsMax);
+    if (!value) {
+        RangeError("seconds", 1, kMusicSecondsMax);
+        return false;
+    }
+    seconds = *value;
+    return true;
+}
+
+// The music level reporter on the host's sound for `seconds`, its level reports going to the
+// keyboard as while the lighting page shows a music mode.
+int PlayMusic(CliContext& context, ModelSession& session, int seconds) {
+    const int deviceType = session.DeviceType();
+    if (!LevelReporter::Serves(deviceType)) {
+        if (FamilyOf(deviceType) == ProtocolFamily::A) {
+            return LinkSession::Fail("model " + Utf8(session.ModelName()) + " (device type " +
+                                     std::to_string(deviceType) +
+                                     ") follows music through light frames from the visualizer, which this "
+                                     "command does not run yet; nothing was sent");
+        }
+        return LinkSession::Fail("device type " + std::to_string(deviceType) + " takes no music levels");
+    }
+    LightingState state;
+    state.featureBits = kLightMusic;
+    InMemoryKeyColourView view(session.Layout().keys);
+    LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), session.Store(), state,
+                      session.Layout(), view);
+    PulseLoopbackSource sound("keywright-cli");
+    std::atomic<int> polls{0};
+    std::atomic<int> reports{0};
+    std::atomic<int> loud{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> peak{0};
+    LevelReporter reporter(sound, [&](std::optional<int16_t> sample) {
+        ++polls;
+        const uint8_t level = MusicLevel::Level(sample, state.sensitivity.load());
+        if (jobs.SendMusicLevel(sample, true)) {
+            ++reports;
+            loud += level > 0;
+            peak = std::max<int>(peak.load(), level);
+        } else {
+            ++failed;
+        }
+    });
+    reporter.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    reporter.Stop();
+    // Whether the sound server's capture was there by the end (it opens by itself when it can).
+    const bool captured = !sound.MonitorName().empty();
+    if (context.Options().json) {
+        std::printf("{\"seconds\":%d,\"interval_ms\":%d,\"polls\":%d,\"reports\":%d,\"failed\":%d,"
+                    "\"non_zero\":%d,\"peak\":%d,\"capture\":%s}\n",
+                    seconds, reporter.Interval(), polls.load(), reports.load(), failed.load(), loud.load(),
+                    peak.load(), captured ? JsonString(sound.MonitorName()).c_str() : "null");
+    } else {
+        std::printf("%d level reports sent in %d s (%d not sent), %d above 0, highest %d\n", reports.load(),
+                    seconds, failed.load(), loud.load(), peak.load());
+        std::printf("%s\n", captured
+                                ? ("sound recorded from " + sound.MonitorName()).c_str()
+                                : "no sound recorded: no sound server or no output device (levels were 0)");
+    }
+    if (reports.load() == 0) {
+        return LinkSession::Fail("no level report reached the keyboard");
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunLight(CliContext& context, const std::vector<std::string>& args) {
@@ -343,6 +428,7 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
     SetLanguageId(kLanguageEnglish);
     const std::string& verb = args[0];
     SetOptions setOptions;
+    int musicSeconds = 0;
     if (verb == "modes") {
         if (args.size() != 1) {
             return Usage();
@@ -353,6 +439,10 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
         }
     } else if (verb == "keys") {
         if (args.size() < 2) {
+            return Usage();
+        }
+    } else if (verb == "music") {
+        if (!ParseMusic(args, musicSeconds)) {
             return Usage();
         }
     } else {
@@ -367,6 +457,9 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
     }
     if (verb == "set") {
         return SetMode(context, session, setOptions);
+    }
+    if (verb == "music") {
+        return PlayMusic(context, session, musicSeconds);
     }
     return SetKeys(context, session, args);
 }
