@@ -300,7 +300,7 @@ struct PulseLoopbackSource::Connection {
             }
             if (!bytes) {
                 // A hole: silence of that length.
-                self->owner.AppendSilence(length / pa_sample_size(spec));
+                self->owner.Append(nullptr, length / pa_sample_size(spec));
             } else if (spec->format == PA_SAMPLE_FLOAT32LE) {
                 self->owner.Append(static_cast<const float*>(bytes), length / sizeof(float));
             } else if (spec->format == PA_SAMPLE_S16LE) {
@@ -345,15 +345,13 @@ std::string PulseLoopbackSource::MonitorName() const {
 
 void PulseLoopbackSource::Opened(int channels, int rate, std::string monitor) {
     std::lock_guard lock(mutex_);
-    const size_t capacity = static_cast<size_t>(channels) * static_cast<size_t>(rate) *
-                            static_cast<size_t>(kBufferLength.count()) / 1000;
-    if (!open_ || channels != channels_ || capacity != capacity_) {
+    const size_t capacity = std::max<size_t>(static_cast<size_t>(channels) * static_cast<size_t>(rate) *
+                                                 static_cast<size_t>(kBufferLength.count()) / 1000,
+                                             static_cast<size_t>(channels));
+    if (!open_ || channels != channels_ || capacity != ring_.Capacity()) {
         // Samples of another layout cannot be handed over as this one.
         channels_ = channels;
-        capacity_ = std::max<size_t>(capacity, static_cast<size_t>(channels));
-        buffer_.assign(capacity_, 0.0f);
-        head_ = 0;
-        size_ = 0;
+        ring_.Reset(capacity);
     }
     monitor_ = std::move(monitor);
     open_ = true;
@@ -362,43 +360,14 @@ void PulseLoopbackSource::Opened(int channels, int rate, std::string monitor) {
 void PulseLoopbackSource::Closed() {
     std::lock_guard lock(mutex_);
     open_ = false;
-    size_ = 0;
-    head_ = 0;
+    ring_.Clear();
     monitor_.clear();
 }
 
 void PulseLoopbackSource::Append(const float* samples, size_t count) {
     std::lock_guard lock(mutex_);
-    if (!open_ || capacity_ == 0) {
-        return;
-    }
-    if (count >= capacity_) {
-        samples += count - capacity_;
-        count = capacity_;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        buffer_[(head_ + size_) % capacity_] = samples[i];
-        if (size_ < capacity_) {
-            ++size_;
-        } else {
-            head_ = (head_ + 1) % capacity_; // the oldest sample is dropped
-        }
-    }
-}
-
-void PulseLoopbackSource::AppendSilence(size_t count) {
-    std::lock_guard lock(mutex_);
-    if (!open_ || capacity_ == 0) {
-        return;
-    }
-    count = std::min(count, capacity_);
-    for (size_t i = 0; i < count; ++i) {
-        buffer_[(head_ + size_) % capacity_] = 0.0f;
-        if (size_ < capacity_) {
-            ++size_;
-        } else {
-            head_ = (head_ + 1) % capacity_;
-        }
+    if (open_) {
+        ring_.Store(samples, count);
     }
 }
 
@@ -412,13 +381,7 @@ bool PulseLoopbackSource::Drain(const Sink& sink) {
         }
         channels = channels_;
         // Whole frames only, so the next call starts on a frame.
-        const size_t count = size_ - size_ % static_cast<size_t>(channels_);
-        taken.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            taken[i] = buffer_[(head_ + i) % capacity_];
-        }
-        head_ = (head_ + count) % capacity_;
-        size_ -= count;
+        ring_.Take(ring_.Size() - ring_.Size() % static_cast<size_t>(channels_), taken);
     }
     if (!taken.empty()) {
         sink(taken, channels);

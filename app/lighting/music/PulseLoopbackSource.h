@@ -7,6 +7,7 @@
 // a server is never started for the program.
 
 #include "app/lighting/music/AudioSource.h"
+#include "app/lighting/music/SampleRing.h"
 
 #include <chrono>
 #include <cstdint>
@@ -48,18 +49,14 @@ private:
     // Capture thread: the recording opened (rate and channels of the samples) or closed.
     void Opened(int channels, int rate, std::string monitor);
     void Closed();
-    // Capture thread: interleaved samples, or `silentFrames` frames of silence for a hole.
+    // Capture thread: `count` interleaved samples, null `samples` for silence (a hole).
     void Append(const float* samples, size_t count);
-    void AppendSilence(size_t count);
 
     mutable std::mutex mutex_;
     bool open_ = false;
     int channels_ = 0;
-    size_t capacity_ = 0; // samples kept at most
     std::string monitor_;
-    std::vector<float> buffer_; // ring of `capacity_` samples
-    size_t head_ = 0;           // oldest sample
-    size_t size_ = 0;
+    SampleRing ring_;
     std::unique_ptr<Connection> connection_;
 };
 
