@@ -244,7 +244,7 @@ void BM_CaptureAndReporterCpu(benchmark::State& state) {
         state.SkipWithError("capture did not open");
         return;
     }
-    test::PulseServer::Tone tone(*server.server, "a", 1000.0f, 0.5f, 30.0);
+    test::PulseServer::Tone tone(*server.server, "a", 1000.0f, 0.5f, 30.0, static_cast<int>(state.range(0)));
     server.server->RenderInSmallBlocks();
     std::atomic<double> reporterCpu{0};
     std::atomic<int> loud{0};
@@ -272,7 +272,9 @@ void BM_CaptureAndReporterCpu(benchmark::State& state) {
     state.counters["cpu_percent_reporter"] = 100 * reporterShare / wall;
     state.counters["loud_polls"] = loud.load();
 }
-BENCHMARK(BM_CaptureAndReporterCpu)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Argument: the player's latency in ms (0: its default, as a music player leaves it; 20: a
+// low-latency player, with which the null output handed its monitor about 400 blocks a second here).
+BENCHMARK(BM_CaptureAndReporterCpu)->Arg(0)->Arg(20)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kw

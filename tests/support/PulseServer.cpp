@@ -177,7 +177,7 @@ void PulseServer::RenderInSmallBlocks() const {
 }
 
 PulseServer::Tone::Tone(const PulseServer& server, const std::string& sink, float frequency, float amplitude,
-                        double seconds) {
+                        double seconds, int latencyMs) {
     constexpr int kRate = 48000;
     static int played = 0;
     const std::filesystem::path file = server.Folder() / ("tone" + std::to_string(++played) + ".raw");
@@ -193,10 +193,13 @@ PulseServer::Tone::Tone(const PulseServer& server, const std::string& sink, floa
         out.write(reinterpret_cast<const char*>(samples.data()),
                   static_cast<std::streamsize>(samples.size() * sizeof(float)));
     }
-    pid_ = Spawn(kPacat,
-                 {"--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
-                  "--latency-msec=20", "--device=" + sink, file.string()},
-                 EnvironmentWith({{"PULSE_SERVER", server.Address()}}),
+    std::vector<std::string> arguments = {"--playback",   "--raw",        "--format=float32le",
+                                          "--rate=48000", "--channels=2", "--device=" + sink,
+                                          file.string()};
+    if (latencyMs > 0) {
+        arguments.push_back("--latency-msec=" + std::to_string(latencyMs));
+    }
+    pid_ = Spawn(kPacat, arguments, EnvironmentWith({{"PULSE_SERVER", server.Address()}}),
                  (server.Folder() / "pacat.log").string());
 }
 

@@ -47,11 +47,12 @@ public:
     // a real output does.
     void RenderInSmallBlocks() const;
 
-    // A sine tone played into `sink` until the player is destroyed (pacat in the background).
+    // A sine tone played into `sink` until the player is destroyed (pacat in the background), with
+    // a 20 ms latency (0: the player's own default, as most music players leave it).
     class Tone {
     public:
         Tone(const PulseServer& server, const std::string& sink, float frequency, float amplitude,
-             double seconds = 10.0);
+             double seconds = 10.0, int latencyMs = 20);
         ~Tone();
         Tone(const Tone&) = delete;
         Tone& operator=(const Tone&) = delete;
