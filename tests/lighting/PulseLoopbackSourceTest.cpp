@@ -131,6 +131,27 @@ TEST_F(PulseLoopbackSourceTest, ClosesWhileTheServerIsGoneAndRecoversWhenItRetur
     EXPECT_GE(HighestLevel(*source, 3s, 16), 16);
 }
 
+TEST_F(PulseLoopbackSourceTest, MovesOnWhenTheDefaultOutputIsRemoved) {
+    std::string module;
+    ASSERT_EQ(server_->Pactl("load-module module-null-sink sink_name=c", module), 0);
+    module = module.substr(0, module.find_first_of("\r\n"));
+    ASSERT_EQ(server_->Pactl("set-default-sink c"), 0);
+    auto source = OpenCapture("c");
+    ASSERT_EQ(server_->Pactl("unload-module " + module), 0);
+    // The server picks another output as the default; the capture records its monitor.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string name = source->MonitorName();
+            return name == "a.monitor" || name == "b.monitor";
+        },
+        3s))
+        << "recording '" << source->MonitorName() << "'";
+    const std::string sink = source->MonitorName().substr(0, 1);
+    PulseServer::Tone tone(*server_, sink, 1000.0f, 0.5f);
+    server_->RenderInSmallBlocks();
+    EXPECT_GE(HighestLevel(*source, 2s, 16), 16);
+}
+
 // The index of the source our recording reads, from the server's list of recordings.
 std::string RecordedSourceIndex(const PulseServer& server) {
     std::string output;
