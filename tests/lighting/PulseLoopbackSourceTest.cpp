@@ -109,11 +109,8 @@ TEST_F(PulseLoopbackSourceTest, FollowsTheDefaultOutputWhenItChanges) {
     EXPECT_TRUE(WaitFor([&] { return source->MonitorName() == "b.monitor"; }, 3s));
     EXPECT_GE(HighestLevel(*source, 3s, 16), 16);
 
-    // And back: the tone on b is no longer heard.
-    ASSERT_EQ(server_->Pactl("set-default-sink a"), 0);
-    EXPECT_TRUE(WaitFor([&] { return source->MonitorName() == "a.monitor"; }, 3s));
-    HighestLevel(*source, 100ms); // what was recorded before the move
-    EXPECT_EQ(HighestLevel(*source, 300ms), 0);
+    // (Switching back is not tried: the server moves the streams of the old default output, the
+    // tone included, to the new one.)
 }
 
 TEST_F(PulseLoopbackSourceTest, ClosesWhileTheServerIsGoneAndRecoversWhenItReturns) {
