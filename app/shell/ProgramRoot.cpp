@@ -327,6 +327,8 @@ void ProgramRoot::ConnectionPresented() {
         std::fprintf(stderr, "keywright: cannot write %s\n", options_.screenshot.c_str());
         exitCode_ = 1;
     }
+    // As the tray's End does: the threads that use the window's controls stop before it goes.
+    Shutdown();
     window.DoClose();
 }
 
