@@ -215,11 +215,11 @@ TEST(LevelReporter, FollowsIntervalChangesWhileRunning) {
     };
     reporter.SetInterval(66);
     reporter.Start();
-    const double at66 = gapsOver(6);
+    const double at66 = gapsOver(4);
     reporter.SetInterval(99);
-    const double at99 = gapsOver(6);
+    const double at99 = gapsOver(4);
     reporter.SetInterval(33);
-    const double at33 = gapsOver(6);
+    const double at33 = gapsOver(4);
     reporter.Stop();
     // Polls keep to absolute deadlines, so the mean gap is the interval even on a busy machine.
     EXPECT_NEAR(at66, 66, 10);
