@@ -49,8 +49,10 @@ protected:
     }
 
     // Opens the capture and waits until it records the monitor of `sink`.
-    std::unique_ptr<PulseLoopbackSource> OpenCapture(const std::string& sink = "a") {
-        auto source = std::make_unique<PulseLoopbackSource>();
+    std::unique_ptr<PulseLoopbackSource>
+    OpenCapture(const std::string& sink = "a",
+                PulseLoopbackSource::Format format = PulseLoopbackSource::Format::Float32) {
+        auto source = std::make_unique<PulseLoopbackSource>("Keywright", format);
         EXPECT_TRUE(source->Started());
         EXPECT_TRUE(WaitFor([&] { return source->MonitorName() == sink + ".monitor"; }, 3s))
             << "recording '" << source->MonitorName() << "'";
@@ -77,24 +79,29 @@ protected:
 };
 
 TEST_F(PulseLoopbackSourceTest, HearsAToneOnTheDefaultOutputAndNothingInSilence) {
-    auto source = OpenCapture();
-    // Silence first: the idle output's monitor delivers zeros (or nothing), never a level.
-    EXPECT_EQ(HighestLevel(*source, 300ms), 0);
-    size_t samples = 0;
-    int channels = 0;
-    EXPECT_TRUE(source->Drain([&](std::span<const float> piece, int count) {
-        samples += piece.size();
-        channels = count;
-    }));
-    if (samples > 0) {
-        EXPECT_EQ(channels, 2);
-        EXPECT_EQ(samples % 2, 0u);
-    }
+    for (const auto format : {PulseLoopbackSource::Format::Float32, PulseLoopbackSource::Format::Signed16}) {
+        SCOPED_TRACE(format == PulseLoopbackSource::Format::Float32 ? "float samples" : "16-bit samples");
+        auto source = OpenCapture("a", format);
+        // Silence first: the idle output's monitor delivers zeros, never a level.
+        EXPECT_EQ(HighestLevel(*source, 300ms), 0);
+        size_t samples = 0;
+        int channels = 0;
+        EXPECT_TRUE(source->Drain([&](std::span<const float> piece, int count) {
+            samples += piece.size();
+            channels = count;
+        }));
+        if (samples > 0) {
+            EXPECT_EQ(channels, 2);
+            EXPECT_EQ(samples % 2, 0u);
+        }
 
-    // A 1 kHz tone at half scale: levels up to 64.
-    PulseServer::Tone tone(*server_, "a", 1000.0f, 0.5f);
-    ASSERT_TRUE(tone.Playing());
-    EXPECT_GE(HighestLevel(*source, 3s, 16), 16);
+        // A 1 kHz tone at half scale: levels up to 64, never more.
+        PulseServer::Tone tone(*server_, "a", 1000.0f, 0.5f);
+        ASSERT_TRUE(tone.Playing());
+        const int level = HighestLevel(*source, 3s, 40);
+        EXPECT_GE(level, 40);
+        EXPECT_LE(level, 64);
+    }
 }
 
 TEST_F(PulseLoopbackSourceTest, FollowsTheDefaultOutputWhenItChanges) {

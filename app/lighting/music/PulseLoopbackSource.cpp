@@ -10,11 +10,12 @@ namespace kw {
 
 // Everything below runs on the client library's loop thread, or under its lock.
 struct PulseLoopbackSource::Connection {
-    Connection(PulseLoopbackSource& owner, std::string clientName)
-        : owner(owner), clientName(std::move(clientName)) {}
+    Connection(PulseLoopbackSource& owner, std::string clientName, Format format)
+        : owner(owner), clientName(std::move(clientName)), format(format) {}
 
     PulseLoopbackSource& owner;
     const std::string clientName;
+    const Format format;
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
@@ -231,7 +232,7 @@ struct PulseLoopbackSource::Connection {
         DropStream();
         owner.Closed();
         pa_sample_spec spec;
-        spec.format = PA_SAMPLE_FLOAT32LE;
+        spec.format = format == Format::Signed16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
         spec.rate = device.rate ? device.rate : 48000;
         spec.channels = device.channels ? device.channels : 2;
         if (!pa_sample_spec_valid(&spec)) {
@@ -321,8 +322,8 @@ struct PulseLoopbackSource::Connection {
     std::vector<float> converted;
 };
 
-PulseLoopbackSource::PulseLoopbackSource(std::string clientName)
-    : connection_(std::make_unique<Connection>(*this, std::move(clientName))) {
+PulseLoopbackSource::PulseLoopbackSource(std::string clientName, Format format)
+    : connection_(std::make_unique<Connection>(*this, std::move(clientName), format)) {
     if (!connection_->Start()) {
         connection_.reset();
     }

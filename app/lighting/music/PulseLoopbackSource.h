@@ -20,9 +20,12 @@ namespace kw {
 
 class PulseLoopbackSource : public AudioSource {
 public:
+    // The samples asked of the server; both come out of Drain as floats.
+    enum class Format { Float32, Signed16 };
+
     // `clientName` is how the server lists the program. Capture starts at once on a thread of
     // its own; until it is open Drain returns false.
-    explicit PulseLoopbackSource(std::string clientName = "Keywright");
+    explicit PulseLoopbackSource(std::string clientName = "Keywright", Format format = Format::Float32);
     ~PulseLoopbackSource() override; // stops the capture and joins its thread
     PulseLoopbackSource(const PulseLoopbackSource&) = delete;
     PulseLoopbackSource& operator=(const PulseLoopbackSource&) = delete;
