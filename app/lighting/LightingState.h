@@ -24,6 +24,7 @@ struct LightingState {
     std::atomic<bool> screenRunning{false};
     std::atomic<int> musicMode{1};        // device music mode, 1 or 2
     std::atomic<float> sensitivity{1.0f}; // slider position / 50
+    std::atomic<int> pollInterval{33};    // ms between two level reports
 };
 
 } // namespace kw

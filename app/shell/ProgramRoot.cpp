@@ -16,6 +16,7 @@
 #include "app/keys/page/ProgramKeyPageHost.h"
 #include "app/keys/page/WindowPrompts.h"
 #include "app/lighting/music/LevelReporter.h"
+#include "app/lighting/music/MusicLighting.h"
 #include "app/lighting/music/PulseLoopbackSource.h"
 #include "app/lighting/page/LightingPage.h"
 #include "app/lighting/page/LinkLightingQueue.h"
@@ -30,7 +31,6 @@
 #include "app/shell/system/SystemPower.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/WindowBridge.h"
-#include "base/TextConvert.h"
 #include "base/clipboard/X11Clipboard.h"
 #include "ui/framework/DisplayScale.h"
 #include "ui/framework/ScreenCapture.h"
@@ -103,6 +103,10 @@ struct ProgramRoot::Parts {
     std::unique_ptr<X11Clipboard> clipboard;
     std::unique_ptr<HostKeys> hostKeys;
     std::unique_ptr<SimulatedKeyInput> simulatedKeys;
+    // The sound the host plays, recorded from the default output's monitor; the music picture
+    // (before the lighting tab, which switches it) and the level reporter read it.
+    PulseLoopbackSource sound;
+    MusicLighting music{sound};
     // The lighting tab; its state and keyboard view are the lighting jobs' too.
     LightingState lightingState;
     LinkLightingQueue lightingQueue{bridge, window};
@@ -114,9 +118,8 @@ struct ProgramRoot::Parts {
                      [this](std::function<void()> task) { hostWindow.PostToUiThread(std::move(task)); }};
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     UpdateButtons updates;
-    // The host's sound for the music lighting, and the level reports of keyboards that animate
-    // by themselves (stopped before the worker and the keyboard link go).
-    std::unique_ptr<PulseLoopbackSource> sound;
+    // The level reports of keyboards that animate by themselves (stopped before the worker and
+    // the keyboard link go).
     std::unique_ptr<LevelReporter> levels;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
@@ -208,6 +211,8 @@ int ProgramRoot::Run() {
     p.jobs = std::make_unique<ProgramJobs>(*p.access, *p.catalog, p.hostRoute->Device(), state_.dataFolder,
                                            p.lightingState, p.lighting.Colours());
     p.lighting.SetLayout(&p.catalog->Definition());
+    p.lighting.SetMusicControl(&p.music);
+    p.jobs->Lighting().SetMusicColourSource(p.music.ColourSource(p.catalog->Definition()));
     p.lighting.SetSlotSender([&p] { p.jobs->Lighting().SelectCustomLight(p.access->Link().DeviceType()); });
     p.updates.Connect(
         p.jobs->Updates().Hooks(), p.settings,
@@ -239,9 +244,7 @@ int ProgramRoot::Run() {
 
     p.power =
         std::make_unique<SystemPower>(p.window, p.access->Link(), p.access->Manager(), p.access->Simulator());
-    p.sound = std::make_unique<PulseLoopbackSource>(state_.deviceName.empty() ? "Keywright"
-                                                                              : ToUtf8(state_.deviceName));
-    p.levels = std::make_unique<LevelReporter>(*p.sound, [&p](std::optional<int16_t> sample) {
+    p.levels = std::make_unique<LevelReporter>(p.sound, [&p](std::optional<int16_t> sample) {
         p.jobs->Lighting().SendMusicLevel(sample, p.window.LightingPageShown());
     });
     p.bridge.SetConnectionListener([&p](ConnectionState state, int kind) {
@@ -262,7 +265,7 @@ int ProgramRoot::Run() {
 }
 
 AudioSource* ProgramRoot::HostSound() const {
-    return parts_ ? parts_->sound.get() : nullptr;
+    return parts_ ? &parts_->sound : nullptr;
 }
 
 void ProgramRoot::StartHostKeys() {

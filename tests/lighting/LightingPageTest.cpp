@@ -3,7 +3,10 @@
 // the row follows every move, painted keys are stored for the selected slot and queued, modes a
 // layout gains later get their rows, a write the store refuses leaves the controls on the stored
 // value with one message, the area buttons show each area's own colour, and a keyboard that takes
-// no per-key colours is told so instead of being sent them.
+// no per-key colours is told so instead of being sent them. The music mode: the layer row is
+// created and handed to the music picture, its controls store and hand over every change (a
+// refused write is reported), the picture runs only in the music mode while the page is shown,
+// and a keyboard of types 200 to 299 gets its device music controls instead.
 
 #include "app/lighting/page/LightingPage.h"
 #include "app/device/link/DeviceLink.h"
@@ -17,6 +20,7 @@
 #include "ui/controls/CColorButton.h"
 #include "ui/controls/DListBox.h"
 #include "ui/controls/KeyboardCtrl.h"
+#include "ui/controls/MComboBox.h"
 #include "ui/controls/MEdit.h"
 #include "ui/controls/MSlider.h"
 #include "ui/framework/ControlNotify.h"
@@ -403,6 +407,179 @@ TEST_F(LightingPages, EachAreaButtonShowsItsOwnStoredColour) {
                 << "area " << area << " button " << k;
         }
     }
+}
+
+// The music picture as the page sees it.
+struct RecordingMusic : MusicControl {
+    void SetMusicEnabled(bool on) override { enabled.push_back(on); }
+    void SetMusicSettings(const MusicSettings& given) override { settings.push_back(given); }
+    bool Enabled() const { return !enabled.empty() && enabled.back(); }
+    std::vector<bool> enabled;
+    std::vector<MusicSettings> settings;
+};
+
+constexpr int kMusic = 8;
+
+class MusicControls : public LightingPages {
+protected:
+    void SetUp() override {
+        layout.lightModes.push_back({L"1007", kMusic, 0x200});
+        layout.rgbKeyboard = true;
+        page.SetMusicControl(&music);
+        LightingPages::SetUp();
+        page.OnShown(true);
+    }
+    MusicLayerRecord Layer() {
+        MusicLayerRecord row;
+        EXPECT_EQ(store.GetMusicLayer(1, row), RowRead::Found);
+        return row;
+    }
+    MComboBox& List(unsigned id) { return *dynamic_cast<MComboBox*>(page.Control(id)); }
+    void Choose(unsigned id, long data) {
+        ASSERT_GE(List(id).SelectData(data), 0) << "no item " << data << " in list " << id;
+        window.OnMessage(id, kNotifyClick, 0, 0);
+    }
+    RecordingMusic music;
+};
+
+TEST_F(MusicControls, LoadingCreatesTheLayerRowAndHandsItToThePicture) {
+    EXPECT_EQ(store.CountMusicLayers(), 1);
+    const MusicLayerRecord row = Layer();
+    EXPECT_EQ(row.name, L"Layer 1");
+    EXPECT_EQ(row.foremode, 17) << "rotating colours on an RGB keyboard";
+    EXPECT_EQ(row.fore_amplitude, 300);
+    EXPECT_EQ(row.backmode, 0);
+    EXPECT_EQ(row.backb_right, 100);
+    EXPECT_EQ(List(LightingPage::kForegroundList).GetCurData(), 17);
+    EXPECT_EQ(List(LightingPage::kBackgroundList).GetCurData(), 0);
+    EXPECT_EQ(SliderAt(LightingPage::kAmplitudeSlider), 60);
+    EXPECT_EQ(SliderAt(LightingPage::kBackgroundBrightnessSlider), 100);
+    ASSERT_FALSE(music.settings.empty());
+    EXPECT_EQ(music.settings.back(), (MusicSettings{300, 17, 100, 0, 100}));
+    EXPECT_FALSE(Shown(LightingPage::kForegroundList)) << "not in the static mode";
+    EXPECT_FALSE(music.Enabled());
+
+    // A stored row is shown as it is, not created again.
+    MusicLayerRecord changed = row;
+    changed.foremode = 13;
+    changed.fore_amplitude = 450;
+    changed.backmode = 7;
+    changed.backb_right = 40;
+    ASSERT_TRUE(store.UpdateMusicLayer(changed));
+    Connect(101);
+    EXPECT_EQ(store.CountMusicLayers(), 1);
+    EXPECT_EQ(List(LightingPage::kForegroundList).GetCurData(), 13);
+    EXPECT_EQ(List(LightingPage::kBackgroundList).GetCurData(), 7);
+    EXPECT_EQ(SliderAt(LightingPage::kAmplitudeSlider), 90);
+    EXPECT_EQ(SliderAt(LightingPage::kBackgroundBrightnessSlider), 40);
+    EXPECT_EQ(music.settings.back(), (MusicSettings{450, 13, 100, 7, 40}));
+
+    // A keyboard without RGB lights starts with white.
+    std::lock_guard lock(store.StoreLock());
+    // A fresh store: no layer, and the next one is layer 1 again.
+    ASSERT_EQ(store.Exec("DELETE FROM t_musiclayer_data"), 0);
+    ASSERT_EQ(store.Exec("DELETE FROM sqlite_sequence WHERE name = 't_musiclayer_data'"), 0);
+    layout.rgbKeyboard = false;
+    page.LoadMusicSettings();
+    EXPECT_EQ(Layer().foremode, 1);
+    EXPECT_EQ(List(LightingPage::kForegroundList).GetCurData(), 1);
+}
+
+TEST_F(MusicControls, EachControlStoresTheRowAndHandsTheSettingsOver) {
+    ClickMode(kMusic);
+    const struct {
+        const char* what;
+        unsigned control; // a slider is dragged to `value`, in a list the item of `value` is chosen
+        int value;
+        MusicSettings settings;
+    } steps[] = {
+        {"amplitude 200 is gain 1000", LightingPage::kAmplitudeSlider, 200, {1000, 17, 100, 0, 100}},
+        {"foreground", LightingPage::kForegroundList, 13, {1000, 13, 100, 0, 100}},
+        {"background", LightingPage::kBackgroundList, 7, {1000, 13, 100, 7, 100}},
+        {"background brightness", LightingPage::kBackgroundBrightnessSlider, 35, {1000, 13, 100, 7, 35}},
+        {"amplitude 0", LightingPage::kAmplitudeSlider, 0, {0, 13, 100, 7, 35}},
+    };
+    for (const auto& step : steps) {
+        if (dynamic_cast<MSlider*>(page.Control(step.control))) {
+            Drag(step.control, step.value);
+        } else {
+            Choose(step.control, step.value);
+        }
+        const MusicLayerRecord row = Layer();
+        EXPECT_EQ(row.fore_amplitude, step.settings.gain) << step.what;
+        EXPECT_EQ(row.foremode, step.settings.foregroundType) << step.what;
+        EXPECT_EQ(row.backmode, step.settings.backgroundType) << step.what;
+        EXPECT_EQ(row.backb_right, step.settings.backgroundBrightness) << step.what;
+        EXPECT_EQ(music.settings.back(), step.settings) << step.what;
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(queue.Posted(kJobDownloadLighting), 0) << "the music picture needs no lighting job";
+}
+
+TEST_F(MusicControls, AWriteTheStoreRefusesIsReportedAndChangesNothing) {
+    ClickMode(kMusic);
+    const size_t handed = music.settings.size();
+    std::lock_guard lock(store.StoreLock());
+    ASSERT_EQ(store.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON t_musiclayer_data "
+                         "BEGIN SELECT RAISE(ABORT, 'injected'); END"),
+              0);
+    Drag(LightingPage::kAmplitudeSlider, 150);
+    Choose(LightingPage::kBackgroundList, 2);
+    EXPECT_EQ(Layer().fore_amplitude, 300);
+    EXPECT_EQ(SliderAt(LightingPage::kAmplitudeSlider), 60) << "the stored amplitude";
+    EXPECT_EQ(List(LightingPage::kBackgroundList).GetCurData(), 0) << "the stored background";
+    EXPECT_EQ(music.settings.size(), handed) << "the picture keeps the stored settings";
+    EXPECT_EQ(prompts.messages, std::vector<std::wstring>{LoadText(551)}) << "told once";
+}
+
+TEST_F(MusicControls, ThePictureRunsInTheMusicModeWhileThePageIsShown) {
+    ClickMode(kMusic);
+    EXPECT_TRUE(state.musicRunning.load());
+    EXPECT_TRUE(music.Enabled());
+    for (unsigned id = 126; id <= 133; ++id) {
+        EXPECT_TRUE(Shown(id)) << id;
+    }
+    for (unsigned id = 134; id <= 139; ++id) {
+        EXPECT_FALSE(Shown(id)) << id;
+    }
+    EXPECT_EQ(page.Keyboard()->GetKeyboardCtrlMode(), KeyboardCtrl::kModeMusic);
+
+    page.OnShown(false);
+    EXPECT_FALSE(music.Enabled()) << "another tab";
+    page.OnShown(true);
+    EXPECT_TRUE(music.Enabled());
+
+    ClickMode(kWave);
+    EXPECT_FALSE(state.musicRunning.load());
+    EXPECT_FALSE(music.Enabled());
+    EXPECT_FALSE(Shown(LightingPage::kForegroundList));
+}
+
+TEST_F(MusicControls, TypesFrom200To299GetTheDeviceMusicControls) {
+    Connect(201);
+    // What the controls hold when the mode is chosen becomes the device music settings.
+    dynamic_cast<MSlider*>(page.Control(LightingPage::kSensitivitySlider))->SetProgress(150);
+    List(LightingPage::kMusicModeList).SelectData(2);
+    ClickMode(kMusic);
+    EXPECT_FALSE(state.musicRunning.load());
+    EXPECT_FALSE(music.Enabled()) << "the keyboard animates by itself";
+    for (unsigned id = 126; id <= 133; ++id) {
+        EXPECT_FALSE(Shown(id)) << id;
+    }
+    for (unsigned id = 134; id <= 137; ++id) {
+        EXPECT_TRUE(Shown(id)) << id;
+    }
+    EXPECT_FALSE(Shown(LightingPage::kIntervalList)) << "the level interval has no place";
+    EXPECT_EQ(state.musicMode.load(), 2);
+    EXPECT_FLOAT_EQ(state.sensitivity.load(), 3.0f);
+    EXPECT_EQ(state.pollInterval.load(), 33);
+
+    Choose(LightingPage::kMusicModeList, 1);
+    Drag(LightingPage::kSensitivitySlider, 25);
+    Choose(LightingPage::kIntervalList, 66);
+    EXPECT_EQ(state.musicMode.load(), 1);
+    EXPECT_FLOAT_EQ(state.sensitivity.load(), 0.5f);
+    EXPECT_EQ(state.pollInterval.load(), 66);
 }
 
 } // namespace

@@ -129,6 +129,17 @@ TEST_F(MainWindow, TheConnectionDecidesTabsStatusAndTitle) {
     EXPECT_FALSE(LoadText(60).empty());
 }
 
+TEST_F(MainWindow, TheLightingPageCountsAsHiddenOnceTheWindowIsDestroyed) {
+    // The worker colours the lighting page's keyboard view only while it is shown: never into
+    // controls that are going.
+    Connect(ConnectionState::Connected);
+    window.Tabs()->SetSelectItem(kTabLighting);
+    Settle();
+    ASSERT_TRUE(window.LightingPageShown());
+    window.DestroyWindow();
+    EXPECT_FALSE(window.LightingPageShown());
+}
+
 TEST_F(MainWindow, TabsFollowClicksAndTheModelsFeatures) {
     Connect(ConnectionState::Connected);
     keys.shows.clear();

@@ -23,6 +23,7 @@ TEST(PageRoutes, NotificationsReachTheirPage) {
         {128, 2, std::nullopt},       {139, 2, PageSlot::Lighting}, {195, 2, PageSlot::Lighting},
         {196, 2, PageSlot::Lighting}, {197, 2, std::nullopt},       {75, 8, PageSlot::Lighting},
         {112, 8, PageSlot::Lighting}, {214, 29, PageSlot::Macros},  {214, 2, std::nullopt},
+        {129, 8, PageSlot::Lighting}, {133, 8, PageSlot::Lighting}, {137, 8, PageSlot::Lighting},
         {236, 29, PageSlot::Macros},  {204, 5, PageSlot::Macros},   {215, 2, std::nullopt},
         {237, 2, PageSlot::Macros},   {240, 2, PageSlot::Settings}, {245, 2, PageSlot::Settings},
         {246, 2, std::nullopt},       {43, 2, PageSlot::None},      {228, 1, PageSlot::None},

@@ -1,5 +1,6 @@
 #include "tests/support/PulseServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -199,8 +200,20 @@ PulseServer::Tone::Tone(const PulseServer& server, const std::string& sink, floa
     if (latencyMs > 0) {
         arguments.push_back("--latency-msec=" + std::to_string(latencyMs));
     }
+    // Returns once the player's stream is on the server, so what the caller does next (such as
+    // RenderInSmallBlocks) finds it there.
+    const auto streams = [&server] {
+        std::string list;
+        server.Pactl("list short sink-inputs", list);
+        return std::count(list.begin(), list.end(), '\n');
+    };
+    const auto before = streams();
     pid_ = Spawn(kPacat, arguments, EnvironmentWith({{"PULSE_SERVER", server.Address()}}),
                  (server.Folder() / "pacat.log").string());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (pid_ > 0 && streams() <= before && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 PulseServer::Tone::~Tone() {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <span>
 #include <thread>
 #include <type_traits>
 
@@ -47,6 +48,12 @@ constexpr int kTextTitle = 550;
 constexpr int kTextNotSaved = 551;
 constexpr int kTextNoKeyColours = 552;
 constexpr int kTextFillAll = 553;
+constexpr int kTextEffect = 100; // the foreground effect and the device music mode
+constexpr int kTextLayer = 101;
+constexpr int kTextAmplitude = 102;
+constexpr int kTextSensitivity = 103;
+constexpr int kTextBackground = 104; // the background effect and the level interval
+constexpr int kTextBackgroundBrightness = 105;
 
 // Other controls.
 constexpr unsigned kBackground = 70;
@@ -59,6 +66,34 @@ constexpr unsigned kSetBLabel = 92;
 constexpr unsigned kFreeLabel = 105;
 constexpr unsigned kFreePanel = 106;
 constexpr unsigned kRgbLabelFirst = 108;
+constexpr unsigned kForegroundLabel = 126;
+constexpr unsigned kAmplitudeLabel = 128;
+constexpr unsigned kBackgroundLabel = 130;
+constexpr unsigned kBackgroundBrightnessLabel = 132;
+constexpr unsigned kMusicModeLabel = 134;
+constexpr unsigned kSensitivityLabel = 136;
+constexpr unsigned kIntervalLabel = 138;
+constexpr unsigned kFirstMusicLayerControl = kForegroundLabel;
+constexpr unsigned kLastMusicLayerControl = LightingPage::kBackgroundBrightnessSlider;
+constexpr unsigned kFirstDeviceMusicControl = kMusicModeLabel;
+
+// The effects of the music layer lists: the item's text and the layer type it stands for.
+struct MusicItem {
+    int text;
+    int data;
+};
+constexpr MusicItem kForegroundItems[] = {{106, 9}, {107, 13}, {108, 14}, {109, 17}, {110, 19}, {111, 1},
+                                          {112, 2}, {113, 3},  {114, 4},  {115, 5},  {118, 7}};
+constexpr MusicItem kBackgroundItems[] = {{117, 0}, {111, 1}, {112, 2},  {113, 3},  {114, 4},  {118, 7},
+                                          {115, 5}, {106, 9}, {107, 13}, {108, 14}, {109, 17}, {110, 19}};
+constexpr MusicItem kMusicModeItems[] = {{120, 1}, {121, 2}};
+constexpr int kLevelIntervals[] = {33, 66, 99};
+constexpr int kAmplitudeStart = 60;
+constexpr int kAmplitudeMax = 200;
+constexpr int kGainPerStep = 5;
+constexpr int kSensitivityStart = 100;
+constexpr int kSensitivityMax = 200;
+constexpr float kSensitivityPerStep = 50.0f;
 
 constexpr int kSlotCount = 3;
 constexpr unsigned kTickMs = 40;
@@ -121,7 +156,7 @@ std::vector<unsigned char> WaveFrames(const std::vector<KeyInfo>& keys) {
 
 LightingPage::LightingPage(ConfigStore& store, LightingState& state, LightingQueue& queue,
                            PagePrompts& prompts)
-    : state_(state), prompts_(prompts), editor_(store, state, queue) {}
+    : state_(state), prompts_(prompts), editor_(store, state, queue), musicLayer_(store) {}
 
 LightingPage::~LightingPage() {
     colours_.SetView(nullptr);
@@ -297,6 +332,41 @@ void LightingPage::Build(MDialog& dialog, MControl& area) {
         }
     }
 
+    // The music layer: the foreground in column B, the background in column C (one column further
+    // left when the mode leaves column A free, see PlaceMusicControls); the device music settings
+    // in the same places (a keyboard has one kind or the other).
+    auto combo = [&](unsigned id, int left, int top, int right) {
+        if (auto* list = Add<MComboBox>(area, id, left, top, right, top + 32)) {
+            list->SetImage(L"img_combobox.png", 4);
+            list->SetFontWidth(14);
+            list->SetTextColor(palette::kText);
+        }
+    };
+    const struct {
+        unsigned label, list, sliderLabel, slider;
+        int left, sliderMax, sliderStart;
+    } musicColumns[] = {
+        {kForegroundLabel, kForegroundList, kAmplitudeLabel, kAmplitudeSlider, kColumnB, kAmplitudeMax,
+         kAmplitudeStart},
+        {kBackgroundLabel, kBackgroundList, kBackgroundBrightnessLabel, kBackgroundBrightnessSlider, columnC,
+         100, 100},
+        {kMusicModeLabel, kMusicModeList, kSensitivityLabel, kSensitivitySlider, kColumnB, kSensitivityMax,
+         kSensitivityStart},
+    };
+    for (const auto& column : musicColumns) {
+        const int right = column.left + kColumnAWidth;
+        label(column.label, column.left, kTop + 6, right, kTop + 28);
+        combo(column.list, column.left, kTop + 30, right);
+        label(column.sliderLabel, column.left, kTop + 74, right, kTop + 96);
+        slider(column.slider, column.left, kTop + 96, right, kTop + 128, 0, column.sliderMax);
+        if (auto* control = dynamic_cast<MSlider*>(Control(column.slider))) {
+            control->SetProgress(column.sliderStart);
+        }
+    }
+    label(kIntervalLabel, columnC, kTop + 6, columnC + kColumnAWidth, kTop + 28);
+    combo(kIntervalList, columnC, kTop + 30, columnC + kColumnAWidth);
+    columnC_ = columnC;
+
     updating_ = true;
     if (auto* wheel = dynamic_cast<CirclePalette*>(Control(kWheel))) {
         ShowColourControls(wheel->GetSelectColor().Value(), 0);
@@ -310,10 +380,22 @@ void LightingPage::ReloadTexts() {
     const struct {
         unsigned id;
         int text;
-    } texts[] = {
-        {kBrightnessLabel, kTextBrightness}, {kSpeedLabel, kTextSpeed}, {kDirectionLabel, kTextDirection},
-        {kSetALabel, kTextColour},           {kSetBLabel, kTextColour}, {kColourful, kTextColourful},
-        {kFreeLabel, kTextFreeColour},       {kSlotButton, kTextApply}, {kFillAll, kTextFillAll}};
+    } texts[] = {{kBrightnessLabel, kTextBrightness},
+                 {kSpeedLabel, kTextSpeed},
+                 {kDirectionLabel, kTextDirection},
+                 {kSetALabel, kTextColour},
+                 {kSetBLabel, kTextColour},
+                 {kColourful, kTextColourful},
+                 {kFreeLabel, kTextFreeColour},
+                 {kSlotButton, kTextApply},
+                 {kFillAll, kTextFillAll},
+                 {kForegroundLabel, kTextEffect},
+                 {kAmplitudeLabel, kTextAmplitude},
+                 {kBackgroundLabel, kTextBackground},
+                 {kBackgroundBrightnessLabel, kTextBackgroundBrightness},
+                 {kMusicModeLabel, kTextEffect},
+                 {kSensitivityLabel, kTextSensitivity},
+                 {kIntervalLabel, kTextBackground}};
     for (const auto& text : texts) {
         if (auto* control = dynamic_cast<MControlFont*>(Control(text.id))) {
             control->SetTitle(LoadText(text.text).c_str());
@@ -335,6 +417,7 @@ void LightingPage::ReloadTexts() {
         }
         slots->SetCurSel(chosen);
     }
+    FillMusicLists();
     // The mode names are texts too.
     if (list_ && list_->GetItemCount() > 0) {
         FillModeList();
@@ -351,11 +434,14 @@ void LightingPage::OnConnection(const ConnectionView& connection) {
     if (layout_) {
         editor_.SetModel(*layout_, deviceType_);
     }
+    // The music settings first, so that the music mode starts the picture with them.
+    LoadMusicSettings();
     FillModeList();
 }
 
 void LightingPage::OnShown(bool shown) {
     shown_ = shown;
+    UpdateMusicRunning();
     if (!dialog_) {
         return;
     }
@@ -465,6 +551,27 @@ long LightingPage::OnNotify(unsigned id, unsigned code, unsigned /*wParam*/, lon
         }
     } else if (id == kFillAll && click) {
         FillAllKeys();
+    } else if (id == kForegroundList || id == kBackgroundList || id == kMusicModeList ||
+               id == kIntervalList) {
+        auto* list = dynamic_cast<MComboBox*>(Control(id));
+        if (list && list->GetCurSel() >= 0 && (click || code == kNotifyPress)) {
+            const int data = static_cast<int>(list->GetCurData());
+            if (id == kForegroundList) {
+                SetForegroundType(data);
+            } else if (id == kBackgroundList) {
+                SetBackgroundType(data);
+            } else if (id == kMusicModeList) {
+                SetDeviceMusicMode(data);
+            } else {
+                SetLevelInterval(data);
+            }
+        }
+    } else if (id == kAmplitudeSlider && moved) {
+        SetAmplitude(position(id));
+    } else if (id == kBackgroundBrightnessSlider && moved) {
+        SetBackgroundBrightness(position(id));
+    } else if (id == kSensitivitySlider && moved) {
+        SetSensitivity(position(id));
     } else {
         return IsBetween(id, kModeList, kFillAll) ? 1 : 0;
     }
@@ -534,6 +641,9 @@ void LightingPage::SelectMode(int mode) {
     }
     failureShown_ = false;
     ApplyMode(row);
+    if ((row.config_func & kLightMusic) != 0 && NumbersDirectionsFromOne(deviceType_)) {
+        TakeDeviceMusicSettings();
+    }
 }
 
 void LightingPage::Stored(ModeChange result, const LightRecord& row) {
@@ -652,8 +762,21 @@ void LightingPage::ApplyMode(const LightRecord& row) {
         }
         Preview(row);
     }
-    state_.musicRunning = (bits & kLightMusic) != 0 && !NumbersDirectionsFromOne(deviceType_);
+    // The music picture for keyboards that take light frames, the device's own music settings
+    // for types 200 to 299.
+    const bool music = (bits & kLightMusic) != 0;
+    const bool deviceMusic = NumbersDirectionsFromOne(deviceType_);
+    // A mode of the music alone leaves column A free: the music controls move one column left.
+    PlaceMusicControls(
+        (bits & (kLightBrightness | kLightSpeed | kLightDirectionLeftRight | kLightDirectionUpDown)) == 0);
+    SetVisible(kFirstMusicLayerControl, kLastMusicLayerControl, music && !deviceMusic);
+    // The level interval keeps its 33 ms: its list is made but not shown (its label would read
+    // "Background").
+    SetVisible(kFirstDeviceMusicControl, kSensitivitySlider, music && deviceMusic);
+    SetVisible(kIntervalLabel, kIntervalList, false);
+    state_.musicRunning = music && !deviceMusic;
     state_.screenRunning = (bits & kLightScreen) != 0;
+    UpdateMusicRunning();
     if (keyboard_ && (bits & (kLightMusic | kLightScreen)) != 0) {
         keyboard_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
     }
@@ -932,6 +1055,168 @@ void LightingPage::SelectCustomSlot(int slot) {
         slotSender_();
     }
     LoadSlotColours(slot);
+}
+
+void LightingPage::FillMusicLists() {
+    const bool was = updating_;
+    updating_ = true;
+    auto fill = [this](unsigned id, std::span<const MusicItem> items, long keep) {
+        auto* list = dynamic_cast<MComboBox*>(Control(id));
+        if (!list) {
+            return;
+        }
+        list->DelAllItems();
+        for (const MusicItem& item : items) {
+            list->AddItem(LoadText(item.text).c_str(), item.data);
+        }
+        list->SetCurSel(0);
+        list->SelectData(keep);
+    };
+    auto current = [this](unsigned id, long otherwise) {
+        auto* list = dynamic_cast<MComboBox*>(Control(id));
+        return list && list->GetCurSel() >= 0 ? list->GetCurData() : otherwise;
+    };
+    fill(kForegroundList, kForegroundItems, current(kForegroundList, kForegroundItems[0].data));
+    fill(kBackgroundList, kBackgroundItems, current(kBackgroundList, kBackgroundItems[0].data));
+    fill(kMusicModeList, kMusicModeItems, current(kMusicModeList, state_.musicMode.load()));
+    if (auto* list = dynamic_cast<MComboBox*>(Control(kIntervalList))) {
+        const long keep = current(kIntervalList, state_.pollInterval.load());
+        list->DelAllItems();
+        for (const int interval : kLevelIntervals) {
+            list->AddItem((std::to_wstring(interval) + L"ms").c_str(), interval);
+        }
+        list->SetCurSel(0);
+        list->SelectData(keep);
+    }
+    updating_ = was;
+}
+
+void LightingPage::LoadMusicSettings() {
+    // The controls start from their first items and start positions; a stored row replaces them.
+    ShowMusicLayer(MusicLayerRecord{0, 0, L"", 0, kForegroundItems[0].data, kAmplitudeStart * kGainPerStep,
+                                    kBackgroundItems[0].data, 100});
+    const bool rgb = layout_ && layout_->rgbKeyboard;
+    if (!musicLayer_.Load(rgb, LoadText(kTextLayer) + L" 1")) {
+        return; // the picture keeps its settings
+    }
+    ShowMusicLayer(musicLayer_.Row());
+    if (music_) {
+        music_->SetMusicSettings(MusicLayer::Settings(musicLayer_.Row()));
+    }
+}
+
+void LightingPage::ShowMusicLayer(const MusicLayerRecord& row) {
+    const bool was = updating_;
+    updating_ = true;
+    auto select = [this](unsigned id, int data) {
+        if (auto* list = dynamic_cast<MComboBox*>(Control(id))) {
+            list->SetCurSel(0);
+            list->SelectData(data);
+        }
+    };
+    auto place = [this](unsigned id, int value) {
+        if (auto* slider = dynamic_cast<MSlider*>(Control(id))) {
+            slider->SetProgress(value);
+        }
+    };
+    select(kForegroundList, row.foremode);
+    select(kBackgroundList, row.backmode);
+    place(kAmplitudeSlider, row.fore_amplitude / kGainPerStep);
+    place(kBackgroundBrightnessSlider, row.backb_right);
+    updating_ = was;
+}
+
+void LightingPage::ChangeMusicLayer(const std::function<void(MusicLayerRecord&)>& edit) {
+    if (musicLayer_.Change(edit)) {
+        failureShown_ = false;
+    } else {
+        // The controls and the picture stay on what the store holds; the user hears of it once.
+        if (musicLayer_.Loaded()) {
+            ShowMusicLayer(musicLayer_.Row());
+        }
+        if (!failureShown_) {
+            failureShown_ = true;
+            prompts_.Message(LoadText(kTextTitle), LoadText(kTextNotSaved), false);
+        }
+        return;
+    }
+    if (music_) {
+        music_->SetMusicSettings(MusicLayer::Settings(musicLayer_.Row()));
+    }
+}
+
+void LightingPage::SetForegroundType(int type) {
+    ChangeMusicLayer([type](MusicLayerRecord& row) { row.foremode = type; });
+}
+
+void LightingPage::SetAmplitude(int position) {
+    const int gain = std::clamp(position, 0, kAmplitudeMax) * kGainPerStep;
+    ChangeMusicLayer([gain](MusicLayerRecord& row) { row.fore_amplitude = gain; });
+}
+
+void LightingPage::SetBackgroundType(int type) {
+    ChangeMusicLayer([type](MusicLayerRecord& row) { row.backmode = type; });
+}
+
+void LightingPage::SetBackgroundBrightness(int percent) {
+    const int brightness = std::clamp(percent, 0, 100);
+    ChangeMusicLayer([brightness](MusicLayerRecord& row) { row.backb_right = brightness; });
+}
+
+void LightingPage::SetDeviceMusicMode(int mode) {
+    state_.musicMode = mode;
+}
+
+void LightingPage::SetSensitivity(int position) {
+    state_.sensitivity = static_cast<float>(std::clamp(position, 0, kSensitivityMax)) / kSensitivityPerStep;
+}
+
+void LightingPage::SetLevelInterval(int milliseconds) {
+    if (milliseconds != 0) {
+        state_.pollInterval = milliseconds;
+    }
+}
+
+void LightingPage::TakeDeviceMusicSettings() {
+    if (auto* list = dynamic_cast<MComboBox*>(Control(kMusicModeList)); list && list->GetCurSel() >= 0) {
+        SetDeviceMusicMode(static_cast<int>(list->GetCurData()));
+    }
+    if (auto* slider = dynamic_cast<MSlider*>(Control(kSensitivitySlider))) {
+        SetSensitivity(slider->GetProgress());
+    }
+    if (auto* list = dynamic_cast<MComboBox*>(Control(kIntervalList)); list && list->GetCurSel() >= 0) {
+        SetLevelInterval(static_cast<int>(list->GetCurData()));
+    }
+}
+
+void LightingPage::UpdateMusicRunning() {
+    // The picture is drawn only while someone looks at it: the worker sends light frames only
+    // while the page is shown.
+    if (music_) {
+        music_->SetMusicEnabled(state_.musicRunning.load() && shown_);
+    }
+}
+
+void LightingPage::PlaceMusicControls(bool columnAFree) {
+    const int first = columnAFree ? kColumnA : kColumnB;
+    const int second = columnAFree ? kColumnB : columnC_;
+    const struct {
+        unsigned first, last;
+        int left;
+    } groups[] = {{kForegroundLabel, kAmplitudeSlider, first},
+                  {kBackgroundLabel, kBackgroundBrightnessSlider, second},
+                  {kMusicModeLabel, kSensitivitySlider, first},
+                  {kIntervalLabel, kIntervalList, second}};
+    for (const auto& group : groups) {
+        for (unsigned id = group.first; id <= group.last; ++id) {
+            if (MControl* control = Control(id)) {
+                CRect rect = control->GetRect();
+                rect.right = group.left + rect.Width();
+                rect.left = group.left;
+                control->SetRect(rect);
+            }
+        }
+    }
 }
 
 } // namespace kw

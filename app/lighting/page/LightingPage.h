@@ -7,10 +7,18 @@
 // Every change is written to the mode's row at once and sent by the worker (LightingEditor decides
 // when a job is queued). A write that fails leaves the controls showing what the store holds, and the
 // user is told once, until a write succeeds again. Everything runs on the window's thread.
+//
+// In the music mode a keyboard that takes light frames shows the music picture: the page keeps
+// the stored music layer (foreground and background effect, amplitude, background brightness),
+// hands it to the music picture and runs the picture while the mode is applied and the page is
+// shown. A keyboard of types 200 to 299 animates by itself from the sound level: the page then
+// shows its music mode, sensitivity and level interval instead.
 
 #include "app/device/product/ProductTypes.h"
 #include "app/keys/page/PagePrompts.h"
 #include "app/lighting/LightingEditor.h"
+#include "app/lighting/MusicControl.h"
+#include "app/lighting/MusicLayer.h"
 #include "app/lighting/page/ViewColours.h"
 #include "app/shell/window/KeyboardViewTarget.h"
 #include "app/shell/window/Page.h"
@@ -55,9 +63,18 @@ public:
     static constexpr unsigned kSwatch = 103;
     static constexpr unsigned kColourful = 104;
     static constexpr unsigned kWheel = 107;
-    static constexpr unsigned kRedSlider = 111;      // 111-113 red, green, blue
-    static constexpr unsigned kRedEdit = 114;        // 114-116
-    static constexpr unsigned kPresetFirst = 117;    // 117-125
+    static constexpr unsigned kRedSlider = 111;   // 111-113 red, green, blue
+    static constexpr unsigned kRedEdit = 114;     // 114-116
+    static constexpr unsigned kPresetFirst = 117; // 117-125
+    // The music layer (each after its label): 126-133.
+    static constexpr unsigned kForegroundList = 127;
+    static constexpr unsigned kAmplitudeSlider = 129;
+    static constexpr unsigned kBackgroundList = 131;
+    static constexpr unsigned kBackgroundBrightnessSlider = 133;
+    // The device music settings (each after its label): 134-139.
+    static constexpr unsigned kMusicModeList = 135;
+    static constexpr unsigned kSensitivitySlider = 137;
+    static constexpr unsigned kIntervalList = 139;
     static constexpr unsigned kAreaLabelFirst = 148; // area n: label 148 + 8(n-1), buttons after it
     static constexpr unsigned kFillAll = 196;
 
@@ -74,6 +91,8 @@ public:
     void SetLayout(const DeviceDefinition* layout) { layout_ = layout; }
     // Selects the custom slot on the keyboard (device types below 200); none: nothing is sent.
     void SetSlotSender(std::function<void()> sender) { slotSender_ = std::move(sender); }
+    // The music picture the page switches and sets; none: the page keeps only the stored layer.
+    void SetMusicControl(MusicControl* music) { music_ = music; }
     // The view's colours for the worker and the audio thread.
     KeyColourView& Colours() { return colours_; }
 
@@ -112,6 +131,21 @@ public:
     void FillAllKeys();
     void SelectCustomSlot(int slot);
 
+    // The music layer row (created when missing) shown by the controls and handed to the music
+    // picture.
+    void LoadMusicSettings();
+    // Music layer changes: stored, then handed to the music picture. A write that fails leaves
+    // the controls and the picture on the stored row and is reported like the other writes.
+    void SetForegroundType(int type);
+    void SetAmplitude(int position); // the gain is five times the position
+    void SetBackgroundType(int type);
+    void SetBackgroundBrightness(int percent);
+    // Device music settings (types 200 to 299).
+    void SetDeviceMusicMode(int mode);
+    void SetSensitivity(int position); // sensitivity = position / 50
+    void SetLevelInterval(int milliseconds);
+    const MusicLayer& Layer() const { return musicLayer_; }
+
     int FeatureBits() const { return state_.featureBits.load(); }
     vellum::MControl* Control(unsigned id) const;
     vellum::KeyboardCtrl* Keyboard() const { return keyboard_; }
@@ -131,6 +165,12 @@ private:
     // once.
     void Stored(ModeChange result, const LightRecord& row);
     void ShowStored();
+    void ShowMusicLayer(const MusicLayerRecord& row);
+    void PlaceMusicControls(bool columnAFree);
+    void FillMusicLists();
+    void ChangeMusicLayer(const std::function<void(MusicLayerRecord&)>& edit);
+    void TakeDeviceMusicSettings();
+    void UpdateMusicRunning();
     void SetVisible(unsigned first, unsigned last, bool visible);
     void Check(unsigned id, bool check);
     template <typename T>
@@ -140,8 +180,11 @@ private:
     PagePrompts& prompts_;
     LightingEditor editor_;
     ViewColours colours_;
+    MusicLayer musicLayer_;
+    MusicControl* music_ = nullptr;
     const DeviceDefinition* layout_ = nullptr;
     std::function<void()> slotSender_;
+    int columnC_ = 0; // left edge of the last column of the parameters
     int deviceType_ = 0;
     int connectionKind_ = 0;
     bool failureShown_ = false;

@@ -457,6 +457,11 @@ void KeyboardDlg::SetPageHeader(int tab) {
     }
 }
 
+int KeyboardDlg::OnDestroy() {
+    lightingShown_ = false;
+    return MDialog::OnDestroy();
+}
+
 void KeyboardDlg::UpdateLightingShown() {
     lightingShown_ = currentTab_ == kTabLighting && IsWindowVisible();
 }

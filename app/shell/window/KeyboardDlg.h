@@ -83,6 +83,8 @@ public:
     void InitUI(vellum::CRect client) override;
     long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
     vellum::LRESULT OnWindowMessage(vellum::UINT msg, vellum::WPARAM wParam, vellum::LPARAM lParam) override;
+    // The worker's light frames stop colouring the keyboard view before its controls go.
+    int OnDestroy() override;
 
     // Frame controls, for tests and the program's own wiring.
     vellum::MTabCtrl* Tabs() const { return tabs_; }
