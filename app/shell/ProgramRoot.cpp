@@ -15,8 +15,9 @@
 #include "app/keys/page/ProfilePage.h"
 #include "app/keys/page/ProgramKeyPageHost.h"
 #include "app/keys/page/WindowPrompts.h"
-#include "app/lighting/music/MemoryAudioSource.h"
+#include "app/lighting/music/LevelReporter.h"
 #include "app/lighting/music/MusicLighting.h"
+#include "app/lighting/music/PulseLoopbackSource.h"
 #include "app/lighting/page/LightingPage.h"
 #include "app/lighting/page/LinkLightingQueue.h"
 #include "app/lighting/screen/ScreenLighting.h"
@@ -103,10 +104,10 @@ struct ProgramRoot::Parts {
     std::unique_ptr<X11Clipboard> clipboard;
     std::unique_ptr<HostKeys> hostKeys;
     std::unique_ptr<SimulatedKeyInput> simulatedKeys;
-    // The music picture (before the lighting tab, which switches it). Until the loopback capture
-    // of the default output is wired here it hears a silent in-memory source.
-    MemoryAudioSource musicSound;
-    MusicLighting music{musicSound};
+    // The sound the host plays, recorded from the default output's monitor; the music picture
+    // (before the lighting tab, which switches it) and the level reporter read it.
+    PulseLoopbackSource sound;
+    MusicLighting music{sound};
     // The lighting tab; its state and keyboard view are the lighting jobs' too.
     LightingState lightingState;
     LinkLightingQueue lightingQueue{bridge, window};
@@ -119,6 +120,9 @@ struct ProgramRoot::Parts {
                      [this](std::function<void()> task) { hostWindow.PostToUiThread(std::move(task)); }};
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     UpdateButtons updates;
+    // The level reports of keyboards that animate by themselves (stopped before the worker and
+    // the keyboard link go).
+    std::unique_ptr<LevelReporter> levels;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
 };
 
@@ -134,6 +138,9 @@ void ProgramRoot::Shutdown() {
         return;
     }
     Parts& p = *parts_;
+    if (p.levels) {
+        p.levels->Stop();
+    }
     // No more typed keys, plug events, no macro that waits for a key, then the worker after its
     // current job.
     if (p.simulatedKeys) {
@@ -243,8 +250,13 @@ int ProgramRoot::Run() {
 
     p.power =
         std::make_unique<SystemPower>(p.window, p.access->Link(), p.access->Manager(), p.access->Simulator());
-    p.bridge.SetConnectionListener(
-        [&power = *p.power](ConnectionState state, int kind) { power.ConnectionShown(state, kind); });
+    p.levels = std::make_unique<LevelReporter>(p.sound, [&p](std::optional<int16_t> sample) {
+        p.jobs->Lighting().SendMusicLevel(sample, p.window.LightingPageShown());
+    });
+    p.bridge.SetConnectionListener([&p](ConnectionState state, int kind) {
+        p.power->ConnectionShown(state, kind);
+        p.levels->Follow(state == ConnectionState::Connected, p.access->Link().DeviceType());
+    });
     p.power->Start();
     p.worker = std::make_unique<DeviceWorker>(p.access->Link());
     p.worker->Start();
@@ -256,6 +268,10 @@ int ProgramRoot::Run() {
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     Shutdown();
     return exitCode_;
+}
+
+AudioSource* ProgramRoot::HostSound() const {
+    return parts_ ? &parts_->sound : nullptr;
 }
 
 void ProgramRoot::StartHostKeys() {
@@ -320,6 +336,8 @@ void ProgramRoot::ConnectionPresented() {
         std::fprintf(stderr, "keywright: cannot write %s\n", options_.screenshot.c_str());
         exitCode_ = 1;
     }
+    // As the tray's End does: the threads that use the window's controls stop before it goes.
+    Shutdown();
     window.DoClose();
 }
 

@@ -12,6 +12,8 @@
 
 namespace kw {
 
+class AudioSource;
+
 struct ProgramOptions {
     bool simulate = false;      // the simulated keyboard instead of the attached ones
     std::string simulateTarget; // MODEL[:MODE] of the simulated keyboard; empty: the first model, cable
@@ -32,6 +34,10 @@ public:
     // be made or the screenshot cannot be written, 2 for a --simulate value naming no configured
     // model or mode (the message is on stderr).
     int Run();
+
+    // The sound the host plays (the default output's monitor), for the music lighting; null until
+    // Run has made it.
+    AudioSource* HostSound() const;
 
 private:
     // Every thread the program started is stopped and joined, and no key is left pressed.

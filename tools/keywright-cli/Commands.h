@@ -44,8 +44,11 @@ inline const Command kCommands[] = {
     {"store", "store", "open (creating when needed) the selected model's store and print its path", RunStore},
     {"download", "download", "write the active profile's keys and macros (layer 0) into the keyboard",
      RunDownload},
-    {"light", "light modes | set MODE [...] | keys KEY=RRGGBB ... | screen [--seconds N]",
-     "lighting modes; set a mode or per-key colours; stream the screen's colours to the keys", RunLight},
+    {"light",
+     "light modes | set MODE [...] | keys KEY=RRGGBB ... | screen [--seconds N] | music [--seconds N]",
+     "lighting modes; set a mode or per-key colours; stream the screen's colours to the keys; light the keys "
+     "after the host's sound",
+     RunLight},
     {"profiles", "profiles list | add [NAME] | rename OLD NEW | delete NAME | select NAME",
      "the selected model's profiles; the active one is marked", RunProfiles},
     {"keys", "keys list | set KEY FUNCTION | reset KEY|--all | functions",

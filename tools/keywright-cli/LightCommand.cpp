@@ -4,15 +4,21 @@
 //   light set MODE [--brightness N] [--speed N] [--direction left|right] [--colour RRGGBB] [--colourful]
 //   light keys KEY=RRGGBB ...
 //   light screen [--seconds N]: the screen's colours streamed to the keys for N seconds (10)
+//   light music [--seconds N]: the host's sound as music levels or light frames for N seconds (10)
 
 #include "app/device/link/CommandFrames.h"
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/AttributeNumbers.h"
 #include "app/device/protocol/InMemoryKeyColourView.h"
 #include "app/device/protocol/KeyColourDownload.h"
+#include "app/device/protocol/MusicLevel.h"
 #include "app/lighting/LightRows.h"
 #include "app/lighting/LightingEditor.h"
 #include "app/lighting/LightingJobs.h"
+#include "app/lighting/MusicLayer.h"
+#include "app/lighting/music/LevelReporter.h"
+#include "app/lighting/music/MusicLighting.h"
+#include "app/lighting/music/PulseLoopbackSource.h"
 #include "app/lighting/screen/ScreenGrabber.h"
 #include "app/lighting/screen/ScreenLighting.h"
 #include "app/lighting/screen/WaylandSession.h"
@@ -38,7 +44,8 @@ constexpr const char* kUsage = "usage: keywright-cli light modes\n"
                                "[--direction left|right] [--colour RRGGBB] "
                                "[--colourful]\n"
                                "       keywright-cli light keys KEY=RRGGBB ...\n"
-                               "       keywright-cli light screen [--seconds N]\n";
+                               "       keywright-cli light screen [--seconds N]\n"
+                               "       keywright-cli light music [--seconds N]\n";
 
 int Usage() {
     std::fprintf(stderr, "%s", kUsage);
@@ -347,6 +354,65 @@ int SetKeys(CliContext& context, ModelSession& session, const std::vector<std::s
 constexpr int kScreenSecondsMax = 86400;
 constexpr int kTextScreenUnavailable = 570; // the lighting page's Wayland notice
 
+// What the worker did while it streamed light frames for a while.
+struct StreamCounts {
+    double elapsed = 0;
+    int sent = 0;
+    int dark = 0;
+    int notWired = 0;
+    int failed = 0;
+
+    std::string Json() const {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "\"frames_sent\":%d,\"frames_dark\":%d,\"frames_not_wired\":%d,\"frames_failed\":%d,"
+                      "\"frames_per_second\":%.1f",
+                      sent, dark, notWired, failed, elapsed > 0 ? sent / elapsed : 0.0);
+        return text;
+    }
+    std::string Text() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "%d frames sent (%.1f a second), %d dark, %d failed", sent,
+                      elapsed > 0 ? sent / elapsed : 0.0, dark, failed);
+        return text;
+    }
+    // Dark frames alone are no failure: nothing lit, nothing to send.
+    int Status() const {
+        if (sent == 0 && notWired > 0) {
+            return LinkSession::Fail("the keyboard is not on its cable: light frames go over the cable only");
+        }
+        if (sent == 0 && failed > 0) {
+            return LinkSession::Fail("no light frame reached the keyboard");
+        }
+        return 0;
+    }
+};
+
+// The worker thread as the program runs it on the lighting page: every pass colours the keys from
+// `jobs`' colour source and sends a light frame, for `seconds`.
+StreamCounts RunStreamingWorker(ModelSession& session, LightingJobs& jobs, int seconds) {
+    DeviceLink& link = session.Link().Link();
+    std::atomic<int> outcomes[4] = {0, 0, 0, 0}; // by FrameStreamer::Outcome
+    link.SetFrameStreamer([&] { ++outcomes[static_cast<int>(jobs.StreamFrame())]; });
+    session.Link().SetLightingShown(true);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        DeviceWorker worker(link);
+        worker.Start();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        worker.Stop();
+    }
+    StreamCounts counts;
+    counts.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    link.SetFrameStreamer({});
+    session.Link().SetLightingShown(false);
+    counts.sent = outcomes[static_cast<int>(FrameStreamer::Outcome::Sent)].load();
+    counts.dark = outcomes[static_cast<int>(FrameStreamer::Outcome::Dark)].load();
+    counts.notWired = outcomes[static_cast<int>(FrameStreamer::Outcome::NotWired)].load();
+    counts.failed = outcomes[static_cast<int>(FrameStreamer::Outcome::Failed)].load();
+    return counts;
+}
+
 // light screen [--seconds N]
 bool ParseScreen(const std::vector<std::string>& args, int& seconds) {
     for (size_t i = 1; i < args.size(); ++i) {
@@ -388,51 +454,144 @@ int StreamScreen(CliContext& context, ModelSession& session, int seconds) {
     state.screenRunning = true;
     InMemoryKeyColourView view(layout.keys);
     LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), session.Store(), state, layout, view);
-    DeviceLink& link = session.Link().Link();
-    std::atomic<int> outcomes[4] = {0, 0, 0, 0}; // by FrameStreamer::Outcome
-    link.SetFrameStreamer([&] { ++outcomes[static_cast<int>(jobs.StreamFrame())]; });
     ScreenLighting screen(state.screenRunning);
     screen.ModelLoaded(deviceType, layout.colCount, layout.rowCount);
     jobs.SetScreenColourSource(screen.Sampler());
-    session.Link().SetLightingShown(true);
-
-    const auto start = std::chrono::steady_clock::now();
-    {
-        DeviceWorker worker(link);
-        worker.Start();
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        worker.Stop();
-    }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const StreamCounts counts = RunStreamingWorker(session, jobs, seconds);
     screen.Stop();
-    link.SetFrameStreamer({});
-    session.Link().SetLightingShown(false);
 
-    const int sent = outcomes[static_cast<int>(FrameStreamer::Outcome::Sent)].load();
-    const int dark = outcomes[static_cast<int>(FrameStreamer::Outcome::Dark)].load();
-    const int notWired = outcomes[static_cast<int>(FrameStreamer::Outcome::NotWired)].load();
-    const int failed = outcomes[static_cast<int>(FrameStreamer::Outcome::Failed)].load();
     const int captures = screen.Sync().Captures();
     const int failedCaptures = screen.Sync().Failures();
     if (context.Options().json) {
-        std::printf("{\"seconds\":%.3f,\"captures\":%d,\"failed_captures\":%d,\"frames_sent\":%d,"
-                    "\"frames_dark\":%d,\"frames_not_wired\":%d,\"frames_failed\":%d,"
-                    "\"frames_per_second\":%.1f}\n",
-                    elapsed, captures, failedCaptures, sent, dark, notWired, failed, sent / elapsed);
+        std::printf("{\"seconds\":%.3f,\"captures\":%d,\"failed_captures\":%d,%s}\n", counts.elapsed,
+                    captures, failedCaptures, counts.Json().c_str());
     } else {
-        std::printf("%.1f s: %d captures (%d failed), %d frames sent (%.1f a second), %d dark, %d failed\n",
-                    elapsed, captures, failedCaptures, sent, sent / elapsed, dark, failed);
+        std::printf("%.1f s: %d captures (%d failed), %s\n", counts.elapsed, captures, failedCaptures,
+                    counts.Text().c_str());
     }
     if (captures == 0) {
         return LinkSession::Fail("no capture of the screen succeeded");
     }
-    if (sent == 0 && notWired > 0) {
-        return LinkSession::Fail("the keyboard is not on its cable: light frames go over the cable only");
+    return counts.Status();
+}
+
+constexpr int kMusicSecondsMax = 3600;
+
+// --seconds N (1 to an hour); 10 without it. False for anything else.
+bool ParseMusic(const std::vector<std::string>& args, int& seconds) {
+    seconds = 10;
+    if (args.size() == 1) {
+        return true;
     }
-    if (sent == 0 && failed > 0) {
-        return LinkSession::Fail("no light frame reached the keyboard");
+    if (args.size() != 3 || args[1] != "--seconds") {
+        return false;
     }
-    return 0; // a black screen lights no key and sends nothing
+    const auto value = ParseOptionNumber(args[2], 1, kMusicSecondsMax);
+    if (!value) {
+        RangeError("seconds", 1, kMusicSecondsMax);
+        return false;
+    }
+    seconds = *value;
+    return true;
+}
+
+// A keyboard that takes light frames: the music picture drawn from the host's sound with the
+// stored music layer, its keys coloured by the worker and streamed, for `seconds`.
+int StreamMusic(CliContext& context, ModelSession& session, int seconds) {
+    const DeviceDefinition& layout = session.Layout();
+    if (layout.rowCount <= 0 || layout.colCount <= 0) {
+        return LinkSession::Fail("the layout of model " + Utf8(session.ModelName()) +
+                                 " has no key grid to colour");
+    }
+    MusicSettings settings; // a store without a layer: the picture's defaults
+    MusicLayerRecord row;
+    switch (session.Store().GetMusicLayer(MusicLayer::kLayer, row)) {
+    case RowRead::Found:
+        settings = MusicLayer::Settings(row);
+        break;
+    case RowRead::Missing:
+        break;
+    case RowRead::Failed:
+        return LinkSession::Fail("cannot read the music layer from the store");
+    }
+    LightingState state;
+    state.featureBits = kLightMusic;
+    state.musicRunning = true;
+    InMemoryKeyColourView view(layout.keys);
+    LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), session.Store(), state, layout, view);
+    PulseLoopbackSource sound("keywright-cli");
+    MusicLighting music(sound);
+    music.SetMusicSettings(settings);
+    music.SetMusicEnabled(true);
+    jobs.SetMusicColourSource(music.ColourSource(layout));
+    const StreamCounts counts = RunStreamingWorker(session, jobs, seconds);
+    music.Stop();
+
+    const std::string monitor = sound.MonitorName();
+    if (context.Options().json) {
+        std::printf("{\"seconds\":%.3f,%s,\"capture\":%s}\n", counts.elapsed, counts.Json().c_str(),
+                    monitor.empty() ? "null" : JsonString(monitor).c_str());
+    } else {
+        std::printf("%.1f s: %s\n", counts.elapsed, counts.Text().c_str());
+        std::printf("%s\n", monitor.empty() ? "no sound recorded: no sound server or no output device"
+                                            : ("sound recorded from " + monitor).c_str());
+    }
+    return counts.Status();
+}
+
+// The music level reporter on the host's sound for `seconds`, its level reports going to the
+// keyboard as while the lighting page shows a music mode.
+int PlayMusic(CliContext& context, ModelSession& session, int seconds) {
+    const int deviceType = session.DeviceType();
+    if (!LevelReporter::Serves(deviceType)) {
+        if (HasCustomLightChannel(deviceType)) {
+            return StreamMusic(context, session, seconds);
+        }
+        return LinkSession::Fail("device type " + std::to_string(deviceType) + " takes no music levels");
+    }
+    LightingState state;
+    state.featureBits = kLightMusic;
+    InMemoryKeyColourView view(session.Layout().keys);
+    LightingJobs jobs(session.Link().Manager(), session.Link().Clock(), session.Store(), state,
+                      session.Layout(), view);
+    PulseLoopbackSource sound("keywright-cli");
+    std::atomic<int> polls{0};
+    std::atomic<int> reports{0};
+    std::atomic<int> loud{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> peak{0};
+    LevelReporter reporter(sound, [&](std::optional<int16_t> sample) {
+        ++polls;
+        const uint8_t level = MusicLevel::Level(sample, state.sensitivity.load());
+        if (jobs.SendMusicLevel(sample, true)) {
+            ++reports;
+            loud += level > 0;
+            peak = std::max<int>(peak.load(), level);
+        } else {
+            ++failed;
+        }
+    });
+    reporter.Start();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    reporter.Stop();
+    // Whether the sound server's capture was there by the end (it opens by itself when it can).
+    const bool captured = !sound.MonitorName().empty();
+    if (context.Options().json) {
+        std::printf("{\"seconds\":%d,\"interval_ms\":%d,\"polls\":%d,\"reports\":%d,\"failed\":%d,"
+                    "\"non_zero\":%d,\"peak\":%d,\"capture\":%s}\n",
+                    seconds, reporter.Interval(), polls.load(), reports.load(), failed.load(), loud.load(),
+                    peak.load(), captured ? JsonString(sound.MonitorName()).c_str() : "null");
+    } else {
+        std::printf("%d level reports sent in %d s (%d not sent), %d above 0, highest %d\n", reports.load(),
+                    seconds, failed.load(), loud.load(), peak.load());
+        std::printf("%s\n", captured
+                                ? ("sound recorded from " + sound.MonitorName()).c_str()
+                                : "no sound recorded: no sound server or no output device (levels were 0)");
+    }
+    if (reports.load() == 0) {
+        return LinkSession::Fail("no level report reached the keyboard");
+    }
+    return 0;
 }
 
 } // namespace
@@ -445,6 +604,7 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
     const std::string& verb = args[0];
     SetOptions setOptions;
     int screenSeconds = 10;
+    int musicSeconds = 0;
     if (verb == "modes") {
         if (args.size() != 1) {
             return Usage();
@@ -459,6 +619,10 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
         }
     } else if (verb == "screen") {
         if (!ParseScreen(args, screenSeconds)) {
+            return Usage();
+        }
+    } else if (verb == "music") {
+        if (!ParseMusic(args, musicSeconds)) {
             return Usage();
         }
     } else {
@@ -476,6 +640,9 @@ int RunLight(CliContext& context, const std::vector<std::string>& args) {
     }
     if (verb == "screen") {
         return StreamScreen(context, session, screenSeconds);
+    }
+    if (verb == "music") {
+        return PlayMusic(context, session, musicSeconds);
     }
     return SetKeys(context, session, args);
 }
