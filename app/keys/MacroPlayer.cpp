@@ -32,6 +32,21 @@ private:
     long previous_;
 };
 
+// The mouse button value of the virtual device for a mouse button's virtual key (left 1, right 2,
+// middle 4); 0 for other keys.
+int MouseButtonOfVirtualKey(int vk) {
+    switch (vk) {
+    case 1:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 void MacroPlayer::OnWatchedPress() {
@@ -82,8 +97,11 @@ bool MacroPlayer::PlayPass(int macroId, std::chrono::steady_clock::time_point& d
     bool more = true;
     for (const MacroItem& item : items) {
         const int code = KeyCodeFromVirtualKey(item.value);
+        const int button = item.type != 1 ? MouseButtonOfVirtualKey(item.value) : 0;
         // Only type 2 presses; every other type, pause items included, releases.
-        if (code >= 232 && code <= 249)
+        if (button != 0)
+            kbvirt_.SetMouseButton(button, item.type == 2);
+        else if (code >= 232 && code <= 249)
             kbvirt_.SetConsumer(code, item.type == 2);
         else
             kbvirt_.SetKey(code, item.type == 2);

@@ -6,8 +6,10 @@
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
 #include "app/exchange/DesktopFileChooser.h"
+#include "app/keys/FilterKeyCapture.h"
 #include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
+#include "app/keys/SessionKeyCapture.h"
 #include "app/keys/X11KeyCapture.h"
 #include "app/keys/macropage/MacroPage.h"
 #include "app/keys/page/CustomKeyDlg.h"
@@ -105,10 +107,15 @@ struct ProgramRoot::Parts {
     LinkLightingQueue lightingQueue{bridge, window};
     LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
     // The pages whose controls come with their own work show their frame.
-    // The macros tab; recording grabs the keyboard from the X server.
-    X11KeyCapture macroCapture;
-    MacroPage macros{ConfigStore::Instance(), keyHost, prompts, macroCapture,
-                     [this](std::function<void()> task) { hostWindow.PostToUiThread(std::move(task)); }};
+    // The macros tab; recording takes the keys from the key filter when it holds the keyboard, else
+    // grabs the keyboard from the X server.
+    X11KeyCapture xCapture;
+    std::unique_ptr<FilterKeyCapture> filterCapture;
+    SessionKeyCapture macroCapture{nullptr, xCapture, SessionEnvironment::FromProcess()};
+    MacroPage macros{
+        ConfigStore::Instance(), keyHost, prompts, macroCapture, files, [this](std::function<void()> task) {
+            hostWindow.PostToUiThread(std::move(task));
+        }};
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     UpdateButtons updates;
     std::unique_ptr<ProgramTray> tray; // last: its bus thread ends before the window goes
@@ -257,6 +264,8 @@ void ProgramRoot::StartHostKeys() {
                                             p.hostWindow, p.shell, *p.clipboard);
     p.hostKeys->Listen();
     p.hostKeys->ApplyProfile();
+    p.filterCapture = std::make_unique<FilterKeyCapture>(*filter);
+    p.macroCapture.SetFilter(p.filterCapture.get());
     if (!options_.simulatedKeys.empty() && p.hostRoute->SimulatedFilter()) {
         p.simulatedKeys =
             std::make_unique<SimulatedKeyInput>(*p.hostRoute->SimulatedFilter(), options_.simulatedKeys);

@@ -3,6 +3,7 @@
 // event list and a stop stores it, and the event list's editing is stored.
 
 #include "app/keys/macropage/MacroPage.h"
+#include "app/exchange/MemoryFileChooser.h"
 #include "app/keys/MemoryKeyCapture.h"
 #include "app/shell/Language.h"
 #include "app/shell/window/KeyboardDlg.h"
@@ -100,7 +101,8 @@ protected:
     MemoryKeyCapture capture;
     KeyboardDlg window{actions};
     // Captured keys are handed over at once, as if the user-interface thread ran them.
-    MacroPage page{store, host, prompts, capture, [](std::function<void()> task) { task(); }};
+    MemoryFileChooser files;
+    MacroPage page{store, host, prompts, capture, files, [](std::function<void()> task) { task(); }};
 };
 
 TEST_F(MacroPages, TheListShowsOnlyWhatWasStoredAndFailuresAreTold) {
