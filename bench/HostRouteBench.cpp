@@ -15,6 +15,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <time.h>
 
 namespace kw {
 namespace {
@@ -120,8 +121,11 @@ void BM_FilterEventToReport(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterEventToReport)->Arg(5)->Arg(234)->UseManualTime()->Iterations(20000);
 
-// A 1000-event macro with the smallest delay: each event's send time against its planned time
-// (the start of the play plus the planned waits).
+// A 1000-event macro with the smallest delay: each event's send time against its planned time,
+// the first event's send plus the planned waits, so that the start-up before the first event (the
+// virtual device opened, the macro read from the store) is counted once, apart (start_us), and not
+// in every step. The argument is the player's spin margin in microseconds (0: every wait is
+// slept); cpu_pct is the playing thread's processor time against the play's length.
 void BM_MacroStepTiming(benchmark::State& state) {
     auto virtualBackend = std::make_unique<InMemoryVirtualBackend>();
     InMemoryVirtualBackend* device = virtualBackend.get();
@@ -138,28 +142,48 @@ void BM_MacroStepTiming(benchmark::State& state) {
         store.items.push_back(item);
     }
     MacroPlayer player(kbvirt, store);
+    player.SetSpinMargin(std::chrono::microseconds(state.range(0)));
 
-    std::vector<double> errors;
+    std::vector<double> late;
+    double startUs = 0;
+    double cpuShare = 0;
     for (auto _ : state) {
         device->ClearFrames();
-        // The player plans from the moment it starts; this is a few microseconds earlier, so the
-        // errors below include that start-up.
         const Clock::time_point start = Clock::now();
+        timespec cpuBefore{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
         player.PlayMacro(1);
+        timespec cpuAfter{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = static_cast<double>(cpuAfter.tv_sec - cpuBefore.tv_sec) +
+                           static_cast<double>(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+        cpuShare = wall > 0 ? 100.0 * cpu / wall : 0;
         const auto records = device->Records();
-        for (size_t i = 0; i < store.items.size() && i < records.size(); ++i) {
-            const auto planned = start + MacroPlayer::kMinimumDelay * static_cast<int>(i);
-            errors.push_back(std::chrono::duration<double, std::micro>(records[i].time - planned).count());
+        if (records.empty())
+            continue;
+        startUs = std::chrono::duration<double, std::micro>(records[0].time - start).count();
+        for (size_t i = 1; i < store.items.size() && i < records.size(); ++i) {
+            const auto planned = records[0].time + MacroPlayer::kMinimumDelay * static_cast<int>(i);
+            late.push_back(std::chrono::duration<double, std::micro>(records[i].time - planned).count());
         }
     }
     std::vector<double> absolute;
-    for (double error : errors)
+    for (double error : late)
         absolute.push_back(std::abs(error));
     state.counters["p50_error_us"] = Percentile(absolute, 0.50);
     state.counters["p99_error_us"] = Percentile(absolute, 0.99);
     state.counters["max_error_us"] = Percentile(absolute, 1.0);
+    state.counters["early_pct"] =
+        late.empty() ? 0
+                     : 100.0 *
+                           static_cast<double>(
+                               std::count_if(late.begin(), late.end(), [](double d) { return d < 0; })) /
+                           static_cast<double>(late.size());
+    state.counters["start_us"] = startUs;
+    state.counters["cpu_pct"] = cpuShare;
 }
-BENCHMARK(BM_MacroStepTiming)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacroStepTiming)->Arg(0)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kw

@@ -3,9 +3,10 @@
 #include "app/keys/KeyNames.h"
 
 #include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
-#include <thread>
+#include <cerrno>
 #include <vector>
 
 namespace kw {
@@ -44,6 +45,26 @@ int MouseButtonOfVirtualKey(int vk) {
         return 2;
     default:
         return 0;
+    }
+}
+
+// Waits until `deadline`: an absolute sleep on the monotonic clock (the steady clock's) ends
+// `spin` early, and the rest is spent reading the clock. An absolute deadline leaves nothing to
+// drift between reading the clock and going to sleep.
+void WaitUntil(std::chrono::steady_clock::time_point deadline, std::chrono::microseconds spin) {
+    using namespace std::chrono;
+    const auto wake = duration_cast<nanoseconds>((deadline - spin).time_since_epoch()).count();
+    if (wake > 0) {
+        timespec at{};
+        at.tv_sec = static_cast<time_t>(wake / 1'000'000'000);
+        at.tv_nsec = static_cast<long>(wake % 1'000'000'000);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
+    while (steady_clock::now() < deadline) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
     }
 }
 
@@ -112,7 +133,7 @@ bool MacroPlayer::PlayPass(int macroId, std::chrono::steady_clock::time_point& d
         const auto now = std::chrono::steady_clock::now();
         if (now + wait - kStallLimit > deadline)
             deadline = now + wait;
-        std::this_thread::sleep_until(deadline);
+        WaitUntil(deadline, spinMargin_);
         if (stopRequested_) {
             more = false;
             break;

@@ -19,8 +19,14 @@ public:
     static constexpr std::chrono::milliseconds kMinimumDelay{5};
     // Lateness beyond which the remaining events are planned from now.
     static constexpr std::chrono::milliseconds kStallLimit{50};
+    // The end of each wait is watched on the clock rather than slept through: a sleeping thread
+    // wakes some tens of microseconds late, more on a busy machine.
+    static constexpr std::chrono::microseconds kSpinMargin{50};
 
     MacroPlayer(Kbvirt& kbvirt, HostKeyStore& store) : kbvirt_(kbvirt), store_(store) {}
+
+    // How much of each wait is spent watching the clock (0: sleep all of it); for measurements.
+    void SetSpinMargin(std::chrono::microseconds margin) { spinMargin_ = margin; }
 
     // Worker thread.
     void PlayMacro(int macroId);
@@ -46,6 +52,7 @@ private:
     std::atomic<int> playingLoopType_{0};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> macroKeyDown_{false};
+    std::chrono::microseconds spinMargin_ = kSpinMargin;
 };
 
 } // namespace kw

@@ -355,7 +355,7 @@ void MacroPage::ReloadTexts() {
     } combos[] = {
         {kInsertWhere,
          {{kTextAfterSelection, kInsertAfterSelection}, {kTextAtEnd, kInsertAtEnd}},
-         kInsertAtEnd},
+         kInsertAfterSelection},
         {kInsertMouse,
          {{kTextLeftButton, kVkLeftButton},
           {kTextMiddleButton, kVkMiddleButton},
