@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <time.h>
 
@@ -122,10 +124,10 @@ void BM_FilterEventToReport(benchmark::State& state) {
 BENCHMARK(BM_FilterEventToReport)->Arg(5)->Arg(234)->UseManualTime()->Iterations(20000);
 
 // A 1000-event macro with the smallest delay: each event's send time against its planned time,
-// the first event's send plus the planned waits, so that the start-up before the first event (the
-// virtual device opened, the macro read from the store) is counted once, apart (start_us), and not
-// in every step. The argument is the player's spin margin in microseconds (0: every wait is
-// slept); cpu_pct is the playing thread's processor time against the play's length.
+// the player's plan start plus the planned waits. The start-up before the plan (the virtual device
+// opened, the macro read from the store) is counted apart (start_us), not in every step. The first
+// argument is the player's spin margin in microseconds (0: every wait is slept); cpu_pct is the
+// playing thread's processor time against the play's length.
 void BM_MacroStepTiming(benchmark::State& state) {
     auto virtualBackend = std::make_unique<InMemoryVirtualBackend>();
     InMemoryVirtualBackend* device = virtualBackend.get();
@@ -143,6 +145,17 @@ void BM_MacroStepTiming(benchmark::State& state) {
     }
     MacroPlayer player(kbvirt, store);
     player.SetSpinMargin(std::chrono::microseconds(state.range(0)));
+    // The second argument 1 plays on a real-time (FIFO) thread when this user may have one: what the
+    // waits give when no other thread takes the processor (rt = 1 when it was granted).
+    sched_param previous{};
+    int previousPolicy = SCHED_OTHER;
+    bool realTime = false;
+    if (state.range(1) != 0) {
+        pthread_getschedparam(pthread_self(), &previousPolicy, &previous);
+        sched_param fifo{};
+        fifo.sched_priority = 10;
+        realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0;
+    }
 
     std::vector<double> late;
     double startUs = 0;
@@ -162,9 +175,9 @@ void BM_MacroStepTiming(benchmark::State& state) {
         const auto records = device->Records();
         if (records.empty())
             continue;
-        startUs = std::chrono::duration<double, std::micro>(records[0].time - start).count();
-        for (size_t i = 1; i < store.items.size() && i < records.size(); ++i) {
-            const auto planned = records[0].time + MacroPlayer::kMinimumDelay * static_cast<int>(i);
+        startUs = std::chrono::duration<double, std::micro>(player.PlanStart() - start).count();
+        for (size_t i = 0; i < store.items.size() && i < records.size(); ++i) {
+            const auto planned = player.PlanStart() + MacroPlayer::kMinimumDelay * static_cast<int>(i);
             late.push_back(std::chrono::duration<double, std::micro>(records[i].time - planned).count());
         }
     }
@@ -182,8 +195,17 @@ void BM_MacroStepTiming(benchmark::State& state) {
                            static_cast<double>(late.size());
     state.counters["start_us"] = startUs;
     state.counters["cpu_pct"] = cpuShare;
+    state.counters["rt"] = realTime ? 1 : 0;
+    if (realTime)
+        pthread_setschedparam(pthread_self(), previousPolicy, &previous);
 }
-BENCHMARK(BM_MacroStepTiming)->Arg(0)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacroStepTiming)
+    ->Args({0, 0})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kw

@@ -96,6 +96,7 @@ void MacroPlayer::PlayMacro(int macroId) {
     const MinimumTimerSlack slack;
     // Every event is timed against a deadline planned from the start, so waits do not drift.
     auto deadline = std::chrono::steady_clock::now();
+    planStart_ = deadline;
     if (macro.loop_type == kLoopHeld) {
         // The key may have come up before the play started (its release found nothing to stop):
         // the pass under way then is the last.
