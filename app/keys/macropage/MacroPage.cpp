@@ -1006,7 +1006,7 @@ void MacroPage::OnKeyForBox(const CapturedKey& key) {
     if (!capturingKey_ || !key.press || MacroRecording::Ignored(key.virtualKey)) {
         return;
     }
-    const NamedVirtualKey named = VirtualKeyName(key.virtualKey);
+    const NamedVirtualKey named = MacroRecording::EventName(key.virtualKey, nullptr);
     insertKey_ = named.vk;
     insertKeyName_ = named.name;
     StopKeyCapture();
