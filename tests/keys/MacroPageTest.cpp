@@ -308,6 +308,14 @@ TEST_F(MacroPages, InsertedKeysButtonsAndPausesGoAtTheEndOrAfterTheSelectionAndA
     EXPECT_FALSE(capture.Running());
     EXPECT_FALSE(capture.Inject('Z', true, microseconds(0)));
     EXPECT_EQ(page.InsertKeyValue(), 160);
+    // Leaving the tab while the key box waits lets the keyboard go.
+    window.OnMessage(MacroPage::kInsertKey, kNotifyEditStarted, 0, 0);
+    ASSERT_TRUE(capture.Running());
+    page.OnShown(false);
+    EXPECT_FALSE(capture.Running());
+    EXPECT_FALSE(page.CapturingKey());
+    page.OnShown(true);
+    EXPECT_EQ(page.InsertKeyValue(), 160);
     EXPECT_EQ(dynamic_cast<MControlFont*>(window.GetControl(MacroPage::kInsertKey))->GetTitle(), L"Shift");
 
     Press(MacroPage::kInsertButton);

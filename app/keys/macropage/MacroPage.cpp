@@ -396,6 +396,9 @@ void MacroPage::OnShown(bool shown) {
     if (!shown && recording_.Active()) {
         StopRecording(); // never keep the keyboard captured behind another tab
     }
+    if (!shown) {
+        StopKeyCapture();
+    }
 }
 
 long MacroPage::OnNotify(unsigned id, unsigned code, unsigned wParam, long lParam) {
