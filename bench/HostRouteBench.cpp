@@ -14,7 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
+#include <time.h>
 
 namespace kw {
 namespace {
@@ -120,8 +123,11 @@ void BM_FilterEventToReport(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterEventToReport)->Arg(5)->Arg(234)->UseManualTime()->Iterations(20000);
 
-// A 1000-event macro with the smallest delay: each event's send time against its planned time
-// (the start of the play plus the planned waits).
+// A 1000-event macro with the smallest delay: each event's send time against its planned time,
+// the player's plan start plus the planned waits. The start-up before the plan (the virtual device
+// opened, the macro read from the store) is counted apart (start_us), not in every step. The first
+// argument is the player's spin margin in microseconds (0: every wait is slept); cpu_pct is the
+// playing thread's processor time against the play's length.
 void BM_MacroStepTiming(benchmark::State& state) {
     auto virtualBackend = std::make_unique<InMemoryVirtualBackend>();
     InMemoryVirtualBackend* device = virtualBackend.get();
@@ -138,28 +144,68 @@ void BM_MacroStepTiming(benchmark::State& state) {
         store.items.push_back(item);
     }
     MacroPlayer player(kbvirt, store);
+    player.SetSpinMargin(std::chrono::microseconds(state.range(0)));
+    // The second argument 1 plays on a real-time (FIFO) thread when this user may have one: what the
+    // waits give when no other thread takes the processor (rt = 1 when it was granted).
+    sched_param previous{};
+    int previousPolicy = SCHED_OTHER;
+    bool realTime = false;
+    if (state.range(1) != 0) {
+        pthread_getschedparam(pthread_self(), &previousPolicy, &previous);
+        sched_param fifo{};
+        fifo.sched_priority = 10;
+        realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0;
+    }
 
-    std::vector<double> errors;
+    std::vector<double> late;
+    double startUs = 0;
+    double cpuShare = 0;
     for (auto _ : state) {
         device->ClearFrames();
-        // The player plans from the moment it starts; this is a few microseconds earlier, so the
-        // errors below include that start-up.
         const Clock::time_point start = Clock::now();
+        timespec cpuBefore{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
         player.PlayMacro(1);
+        timespec cpuAfter{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = static_cast<double>(cpuAfter.tv_sec - cpuBefore.tv_sec) +
+                           static_cast<double>(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+        cpuShare = wall > 0 ? 100.0 * cpu / wall : 0;
         const auto records = device->Records();
+        if (records.empty())
+            continue;
+        startUs = std::chrono::duration<double, std::micro>(player.PlanStart() - start).count();
         for (size_t i = 0; i < store.items.size() && i < records.size(); ++i) {
-            const auto planned = start + MacroPlayer::kMinimumDelay * static_cast<int>(i);
-            errors.push_back(std::chrono::duration<double, std::micro>(records[i].time - planned).count());
+            const auto planned = player.PlanStart() + MacroPlayer::kMinimumDelay * static_cast<int>(i);
+            late.push_back(std::chrono::duration<double, std::micro>(records[i].time - planned).count());
         }
     }
     std::vector<double> absolute;
-    for (double error : errors)
+    for (double error : late)
         absolute.push_back(std::abs(error));
     state.counters["p50_error_us"] = Percentile(absolute, 0.50);
     state.counters["p99_error_us"] = Percentile(absolute, 0.99);
     state.counters["max_error_us"] = Percentile(absolute, 1.0);
+    state.counters["early_pct"] =
+        late.empty() ? 0
+                     : 100.0 *
+                           static_cast<double>(
+                               std::count_if(late.begin(), late.end(), [](double d) { return d < 0; })) /
+                           static_cast<double>(late.size());
+    state.counters["start_us"] = startUs;
+    state.counters["cpu_pct"] = cpuShare;
+    state.counters["rt"] = realTime ? 1 : 0;
+    if (realTime)
+        pthread_setschedparam(pthread_self(), previousPolicy, &previous);
 }
-BENCHMARK(BM_MacroStepTiming)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacroStepTiming)
+    ->Args({0, 0})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kw

@@ -22,10 +22,6 @@ constexpr Modifier kModifiers[] = {
     {CustomKeyRules::kModifierAlt, L"Alt"},
 };
 
-bool HasExtra(int type) {
-    return type >= kCategoryProgram && type <= kCategoryProfile;
-}
-
 bool ChoiceCategory(int category) {
     return category == kCategoryMacro || category == kCategoryMouse || category == kCategoryMedia ||
            category == kCategoryShortcut || category == kCategoryProfile;
@@ -178,11 +174,7 @@ CustomKeyResult CustomKeyRules::Store(int key, int profile, const CustomKeyInput
     default:
         return CustomKeyResult::StoreFailed;
     }
-    // The key's earlier program, address, text or profile switch is no longer anyone's.
-    if (read == RowRead::Found && HasExtra(old.macro_type) && old.macro_value > 0 &&
-        !store_.DeleteUnusedKeyExtra(old.macro_value)) {
-        return CustomKeyResult::StoreFailed;
-    }
+    // Apply has removed the key's earlier extra row when no other key uses it.
     KeyFunction written;
     if (store_.GetKeyFunction(profile, kLayer, key, written) != RowRead::Found || !transaction.Commit()) {
         return CustomKeyResult::StoreFailed;

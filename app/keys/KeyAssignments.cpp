@@ -15,6 +15,11 @@ bool Counted(int type) {
     return type == 1 || type == 2 || type == 3 || type == 7 || type == 12;
 }
 
+// Types whose program, address, text or profile switch lives in an extra row (macro_value).
+bool HasExtra(int type) {
+    return type >= 8 && type <= 11;
+}
+
 bool Restores(const KeyFunction& function) {
     return function.macro_value == 0 && function.macro_value2 == 0;
 }
@@ -132,6 +137,12 @@ KeyResult KeyAssignments::Apply(KeyFunction function) {
         if (store_.GetKeyFunction(profile_, layer_, selected_, left) != RowRead::Missing) {
             return KeyResult::StoreFailed;
         }
+    }
+    // The key's earlier program, address, text or profile switch is no longer anyone's: its extra
+    // row goes with the function, in the same transaction.
+    if (hadRow && HasExtra(old.macro_type) && old.macro_value > 0 &&
+        !store_.DeleteUnusedKeyExtra(old.macro_value)) {
+        return KeyResult::StoreFailed;
     }
     if (!transaction.Commit()) {
         return KeyResult::StoreFailed;

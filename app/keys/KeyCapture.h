@@ -15,6 +15,12 @@ struct CapturedKey {
     std::chrono::microseconds time{0}; // monotonic
 };
 
+enum class CaptureFailure {
+    None,
+    Refused,  // the source is there but would not give its keys (another program holds them)
+    NoSource, // nothing here can capture keys (no held keyboard and no X display)
+};
+
 class KeyCapture {
 public:
     using Sink = std::function<void(const CapturedKey&)>;
@@ -28,6 +34,9 @@ public:
     virtual bool Running() const = 0;
     // Why the last Start failed; empty after a successful one.
     virtual std::string Failure() const = 0;
+    virtual CaptureFailure FailureKind() const {
+        return Failure().empty() ? CaptureFailure::None : CaptureFailure::Refused;
+    }
 };
 
 } // namespace kw

@@ -3,6 +3,7 @@
 #include "app/device/hostroute/HidUsageTable.h"
 #include "app/keys/KeyLayoutNames.h"
 
+#include <array>
 #include <utility>
 
 namespace kw {
@@ -70,6 +71,20 @@ int KeyCodeFromVirtualKey(int vk) {
             return code;
     }
     return 0;
+}
+
+int VirtualKeyFromKeyCode(int code) {
+    static const std::array<int, 232> table = [] {
+        std::array<int, 232> byCode{};
+        for (int vk = 255; vk >= 1; --vk) { // the lowest virtual key of a code wins
+            const int usage = KeyCodeFromVirtualKey(vk);
+            if (usage > 0 && usage < 232) {
+                byCode[static_cast<size_t>(usage)] = vk;
+            }
+        }
+        return byCode;
+    }();
+    return code > 0 && code < 232 ? table[static_cast<size_t>(code)] : 0;
 }
 
 std::wstring KeyCodeName(int code) {

@@ -13,6 +13,10 @@ class KeyLayoutNames;
 // 0 for virtual keys without a key code (the generic Shift, Ctrl and Alt among them).
 int KeyCodeFromVirtualKey(int vk);
 
+// The virtual key of a keyboard key code (a HID keyboard usage below 232): the lowest virtual key
+// whose key code it is; 0 for consumer functions, Fn and codes without a virtual key.
+int VirtualKeyFromKeyCode(int code);
+
 // The text drawn for a key code; empty for codes without one.
 std::wstring KeyCodeName(int code);
 

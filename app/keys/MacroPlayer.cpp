@@ -3,9 +3,10 @@
 #include "app/keys/KeyNames.h"
 
 #include <sys/prctl.h>
+#include <time.h>
 
 #include <algorithm>
-#include <thread>
+#include <cerrno>
 #include <vector>
 
 namespace kw {
@@ -31,6 +32,41 @@ public:
 private:
     long previous_;
 };
+
+// The mouse button value of the virtual device for a mouse button's virtual key (left 1, right 2,
+// middle 4); 0 for other keys.
+int MouseButtonOfVirtualKey(int vk) {
+    switch (vk) {
+    case 1:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Waits until `deadline`: an absolute sleep on the monotonic clock (the steady clock's) ends
+// `spin` early, and the rest is spent reading the clock. An absolute deadline leaves nothing to
+// drift between reading the clock and going to sleep.
+void WaitUntil(std::chrono::steady_clock::time_point deadline, std::chrono::microseconds spin) {
+    using namespace std::chrono;
+    const auto wake = duration_cast<nanoseconds>((deadline - spin).time_since_epoch()).count();
+    if (wake > 0) {
+        timespec at{};
+        at.tv_sec = static_cast<time_t>(wake / 1'000'000'000);
+        at.tv_nsec = static_cast<long>(wake % 1'000'000'000);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
+    while (steady_clock::now() < deadline) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
 
 } // namespace
 
@@ -60,6 +96,7 @@ void MacroPlayer::PlayMacro(int macroId) {
     const MinimumTimerSlack slack;
     // Every event is timed against a deadline planned from the start, so waits do not drift.
     auto deadline = std::chrono::steady_clock::now();
+    planStart_ = deadline;
     if (macro.loop_type == kLoopHeld) {
         // The key may have come up before the play started (its release found nothing to stop):
         // the pass under way then is the last.
@@ -82,8 +119,11 @@ bool MacroPlayer::PlayPass(int macroId, std::chrono::steady_clock::time_point& d
     bool more = true;
     for (const MacroItem& item : items) {
         const int code = KeyCodeFromVirtualKey(item.value);
+        const int button = item.type != 1 ? MouseButtonOfVirtualKey(item.value) : 0;
         // Only type 2 presses; every other type, pause items included, releases.
-        if (code >= 232 && code <= 249)
+        if (button != 0)
+            kbvirt_.SetMouseButton(button, item.type == 2);
+        else if (code >= 232 && code <= 249)
             kbvirt_.SetConsumer(code, item.type == 2);
         else
             kbvirt_.SetKey(code, item.type == 2);
@@ -94,7 +134,7 @@ bool MacroPlayer::PlayPass(int macroId, std::chrono::steady_clock::time_point& d
         const auto now = std::chrono::steady_clock::now();
         if (now + wait - kStallLimit > deadline)
             deadline = now + wait;
-        std::this_thread::sleep_until(deadline);
+        WaitUntil(deadline, spinMargin_);
         if (stopRequested_) {
             more = false;
             break;

@@ -19,8 +19,18 @@ public:
     static constexpr std::chrono::milliseconds kMinimumDelay{5};
     // Lateness beyond which the remaining events are planned from now.
     static constexpr std::chrono::milliseconds kStallLimit{50};
+    // The end of each wait is watched on the clock rather than slept through: a sleeping thread
+    // wakes some tens of microseconds late, more on a busy machine. At most 2% of a processor at the
+    // shortest step (5 ms), less for longer ones.
+    static constexpr std::chrono::microseconds kSpinMargin{100};
 
     MacroPlayer(Kbvirt& kbvirt, HostKeyStore& store) : kbvirt_(kbvirt), store_(store) {}
+
+    // How much of each wait is spent watching the clock (0: sleep all of it); for measurements.
+    void SetSpinMargin(std::chrono::microseconds margin) { spinMargin_ = margin; }
+    // When the last play planned its first event (the plan's zero); for measurements, read on the
+    // playing thread after PlayMacro.
+    std::chrono::steady_clock::time_point PlanStart() const { return planStart_; }
 
     // Worker thread.
     void PlayMacro(int macroId);
@@ -46,6 +56,8 @@ private:
     std::atomic<int> playingLoopType_{0};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> macroKeyDown_{false};
+    std::chrono::microseconds spinMargin_ = kSpinMargin;
+    std::chrono::steady_clock::time_point planStart_;
 };
 
 } // namespace kw

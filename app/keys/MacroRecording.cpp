@@ -15,6 +15,14 @@ constexpr int kDelayFixed = 3;
 
 } // namespace
 
+NamedVirtualKey MacroRecording::EventName(int virtualKey, const KeyLayoutNames* names) {
+    NamedVirtualKey named = VirtualKeyName(virtualKey, names);
+    if (named.name.empty()) {
+        named.name = KeyCodeName(KeyCodeFromVirtualKey(named.vk != 0 ? named.vk : virtualKey));
+    }
+    return named;
+}
+
 bool MacroRecording::Ignored(int virtualKey) {
     return (virtualKey >= 166 && virtualKey <= 183 && virtualKey != 181);
 }
@@ -55,7 +63,7 @@ std::optional<RecordStep> MacroRecording::OnKey(const CapturedKey& key) {
     if (!active_ || key.virtualKey <= 0 || key.virtualKey > 255) {
         return std::nullopt;
     }
-    const NamedVirtualKey named = VirtualKeyName(key.virtualKey, names_);
+    const NamedVirtualKey named = EventName(key.virtualKey, names_);
     const int vk = named.vk != 0 ? named.vk : key.virtualKey;
     if (Ignored(vk)) {
         return std::nullopt;

@@ -10,6 +10,7 @@
 // order they were pressed, so a played macro never leaves a key down.
 
 #include "app/keys/KeyCapture.h"
+#include "app/keys/KeyNames.h"
 #include "app/store/MacroItem.h"
 
 #include <chrono>
@@ -41,6 +42,9 @@ public:
     // Ends the recording at `time`: the releases of the keys still held.
     std::vector<RecordStep> Stop(std::chrono::microseconds time);
 
+    // The virtual key and name an event of this key is recorded with: the keyboard mapping's name,
+    // or, where the mapping has none (no X server in a Wayland session), the key's printed text.
+    static NamedVirtualKey EventName(int virtualKey, const KeyLayoutNames* names);
     // Whether recording ignores this virtual key (volume, media, browser and launch keys).
     static bool Ignored(int virtualKey);
     // Applies a step to a list of events.

@@ -22,18 +22,7 @@ constexpr auto kGrabPause = std::chrono::milliseconds(10);
 } // namespace
 
 int X11KeyCapture::VirtualKeyFromEvdev(int code) {
-    static const std::array<int, 256> table = [] {
-        std::array<int, 256> byUsage{};
-        for (int vk = 255; vk >= 1; --vk) { // the lowest virtual key of a usage wins
-            const int usage = KeyCodeFromVirtualKey(vk);
-            if (usage > 0 && usage < 232) {
-                byUsage[static_cast<size_t>(usage)] = vk;
-            }
-        }
-        return byUsage;
-    }();
-    const int usage = UsageFromEvdevCode(code);
-    return usage > 0 && usage < 256 ? table[static_cast<size_t>(usage)] : 0;
+    return VirtualKeyFromKeyCode(UsageFromEvdevCode(code));
 }
 
 X11KeyCapture::~X11KeyCapture() {

@@ -6,8 +6,10 @@
 #include "app/device/link/DeviceWorker.h"
 #include "app/device/product/DeviceCatalog.h"
 #include "app/exchange/DesktopFileChooser.h"
+#include "app/keys/FilterKeyCapture.h"
 #include "app/keys/HostKeys.h"
 #include "app/keys/HostShell.h"
+#include "app/keys/SessionKeyCapture.h"
 #include "app/keys/X11KeyCapture.h"
 #include "app/keys/macropage/MacroPage.h"
 #include "app/keys/page/CustomKeyDlg.h"
@@ -114,10 +116,15 @@ struct ProgramRoot::Parts {
     LightingPage lighting{ConfigStore::Instance(), lightingState, lightingQueue, prompts};
     ScreenLighting screen{lightingState.screenRunning}; // the screen mode's colours
     // The pages whose controls come with their own work show their frame.
-    // The macros tab; recording grabs the keyboard from the X server.
-    X11KeyCapture macroCapture;
-    MacroPage macros{ConfigStore::Instance(), keyHost, prompts, macroCapture,
-                     [this](std::function<void()> task) { hostWindow.PostToUiThread(std::move(task)); }};
+    // The macros tab; recording takes the keys from the key filter when it holds the keyboard, else
+    // grabs the keyboard from the X server.
+    X11KeyCapture xCapture;
+    std::unique_ptr<FilterKeyCapture> filterCapture;
+    SessionKeyCapture macroCapture{nullptr, xCapture, SessionEnvironment::FromProcess()};
+    MacroPage macros{
+        ConfigStore::Instance(), keyHost, prompts, macroCapture, files, [this](std::function<void()> task) {
+            hostWindow.PostToUiThread(std::move(task));
+        }};
     SettingsPage settings{ProgramSettings::ForThisUser(), prompts, SettingsActions()};
     UpdateButtons updates;
     // The level reports of keyboards that animate by themselves (stopped before the worker and
@@ -287,6 +294,8 @@ void ProgramRoot::StartHostKeys() {
                                             p.hostWindow, p.shell, *p.clipboard);
     p.hostKeys->Listen();
     p.hostKeys->ApplyProfile();
+    p.filterCapture = std::make_unique<FilterKeyCapture>(*filter);
+    p.macroCapture.SetFilter(p.filterCapture.get());
     if (!options_.simulatedKeys.empty() && p.hostRoute->SimulatedFilter()) {
         p.simulatedKeys =
             std::make_unique<SimulatedKeyInput>(*p.hostRoute->SimulatedFilter(), options_.simulatedKeys);

@@ -394,5 +394,71 @@ TEST_F(KeyAssignmentsTest, AFailedWriteKeepsTheKeysOldFunction) {
     EXPECT_EQ(applied, 0);
 }
 
+// A key that started a program, opened an address, typed a text or switched profile keeps that
+// content in an extra row; whatever replaces its function removes the row with it, unless another
+// key still uses it, and a write that fails keeps both.
+TEST_F(KeyAssignmentsTest, ReplacingAKeysProgramTextOrSwitchRemovesItsExtraRow) {
+    const struct {
+        const char* name;
+        std::function<KeyResult(KeyAssignments&)> replace;
+    } replacements[] = {
+        {"pick", [](KeyAssignments& k) { return k.Pick(kVolumeUp, 0, 0, L"v"); }},
+        {"disable", [](KeyAssignments& k) { return k.Disable(L"off"); }},
+        {"restore", [](KeyAssignments& k) { return k.Restore(); }},
+    };
+    auto extraRows = [&] {
+        SQLiteStatement count;
+        EXPECT_EQ(store.Prepare(count, "SELECT COUNT(*) FROM t_key_otherdata"), 0);
+        EXPECT_EQ(count.Step(), SQLiteStatement::kRow);
+        return count.ColumnInt(0);
+    };
+    auto withExtra = [&](int code, int type, int extra) {
+        KeyFunction function;
+        function.profile = profile;
+        function.key_code = code;
+        function.macro_type = type;
+        function.macro_value = extra;
+        function.macro_desc = L"x";
+        ASSERT_NE(store.SetKeyFunction(function), 0);
+    };
+    for (const auto& replacement : replacements) {
+        for (int type = 8; type <= 11; ++type) {
+            SCOPED_TRACE(std::string(replacement.name) + " of type " + std::to_string(type));
+            ASSERT_EQ(store.Exec("DELETE FROM t_key_otherdata"), 0);
+            ASSERT_TRUE(store.ClearProfileKeys(profile));
+            const int own = store.AddKeyExtra(L"/usr/bin/true", L"", type);
+            const int shared = store.AddKeyExtra(L"shared", L"", type);
+            withExtra(kA, type, own);
+            withExtra(kB, type, shared);
+            withExtra(kB + 1, type, shared);
+
+            ASSERT_EQ(keys.SelectKey(kA), KeyResult::Stored);
+            EXPECT_NE(replacement.replace(keys), KeyResult::StoreFailed);
+            std::wstring desc, param;
+            int kind = 0;
+            EXPECT_EQ(store.GetKeyExtra(own, desc, param, kind), RowRead::Missing);
+            EXPECT_EQ(extraRows(), 1);
+
+            // B's row is still C's.
+            ASSERT_EQ(keys.SelectKey(kB), KeyResult::Stored);
+            EXPECT_NE(replacement.replace(keys), KeyResult::StoreFailed);
+            EXPECT_EQ(store.GetKeyExtra(shared, desc, param, kind), RowRead::Found);
+        }
+    }
+
+    // A failed delete of the extra row undoes the whole change.
+    ASSERT_EQ(store.Exec("DELETE FROM t_key_otherdata"), 0);
+    ASSERT_TRUE(store.ClearProfileKeys(profile));
+    const int kept = store.AddKeyExtra(L"kept", L"", 9);
+    withExtra(kA, 9, kept);
+    ASSERT_EQ(store.Exec("CREATE TRIGGER keepextra BEFORE DELETE ON t_key_otherdata "
+                         "BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+              0);
+    ASSERT_EQ(keys.SelectKey(kA), KeyResult::Stored);
+    EXPECT_EQ(keys.Pick(kVolumeUp, 0, 0, L"v"), KeyResult::StoreFailed);
+    EXPECT_EQ(Stored(kA), "9:" + std::to_string(kept) + ":0:x");
+    EXPECT_EQ(extraRows(), 1);
+}
+
 } // namespace
 } // namespace kw::test

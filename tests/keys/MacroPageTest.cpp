@@ -3,18 +3,24 @@
 // event list and a stop stores it, and the event list's editing is stored.
 
 #include "app/keys/macropage/MacroPage.h"
+#include "app/exchange/MemoryFileChooser.h"
 #include "app/keys/MemoryKeyCapture.h"
 #include "app/shell/Language.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/store/ConfigStore.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/controls/CRadioButton.h"
 #include "ui/controls/CRecordList.h"
 #include "ui/controls/DListBox.h"
+#include "ui/controls/MComboBox.h"
+#include "ui/controls/MEdit.h"
 #include "ui/framework/ControlNotify.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -100,7 +106,8 @@ protected:
     MemoryKeyCapture capture;
     KeyboardDlg window{actions};
     // Captured keys are handed over at once, as if the user-interface thread ran them.
-    MacroPage page{store, host, prompts, capture, [](std::function<void()> task) { task(); }};
+    MemoryFileChooser files;
+    MacroPage page{store, host, prompts, capture, files, [](std::function<void()> task) { task(); }};
 };
 
 TEST_F(MacroPages, TheListShowsOnlyWhatWasStoredAndFailuresAreTold) {
@@ -190,6 +197,199 @@ TEST_F(MacroPages, EditingTheEventsIsStoredAndAFailedSaveIsToldAndKeepsTheOldEve
     Allow();
     EXPECT_EQ(prompts.messages, (std::vector<std::wstring>{LoadText(349)}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"2:65:20", "3:65:20", "3:66:0"}));
+}
+
+TEST_F(MacroPages, TheNoteSaysWhyKeysCannotBeCaptured) {
+    Press(MacroPage::kAddButton);
+    const struct {
+        CaptureFailure kind;
+        int text;
+    } cases[] = {{CaptureFailure::Refused, 348}, {CaptureFailure::NoSource, 354}};
+    for (const auto& c : cases) {
+        capture.SetAvailable(false, c.kind);
+        Press(MacroPage::kStartButton);
+        EXPECT_FALSE(page.Recording());
+        auto* note = dynamic_cast<MControlFont*>(window.GetControl(MacroPage::kCaptureNote));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetTitle(), LoadText(c.text)) << c.text;
+    }
+}
+
+TEST_F(MacroPages, ImportAndExportGoThroughTheChosenFileAndTellTheResult) {
+    // Nothing to export yet.
+    Press(MacroPage::kExportButton);
+    EXPECT_EQ(prompts.messages, (std::vector<std::wstring>{LoadText(540)}));
+    EXPECT_TRUE(files.questions.empty());
+
+    Press(MacroPage::kAddButton);
+    Press(MacroPage::kStartButton);
+    capture.Inject('A', true, microseconds(0));
+    capture.Inject('A', false, microseconds(30'000));
+    Press(MacroPage::kStopButton);
+    const std::vector<std::string> events = Stored();
+
+    const auto exported = dir.path() / "Typing.v2.xml";
+    files.Answer(exported);
+    prompts.messages.clear();
+    Press(MacroPage::kExportButton);
+    ASSERT_EQ(files.questions.size(), 1u);
+    EXPECT_TRUE(files.questions[0].save);
+    EXPECT_EQ(files.questions[0].filterName, LoadText(361));
+    EXPECT_EQ(files.questions[0].suggested, L"Macro 1.xml");
+    EXPECT_TRUE(std::filesystem::exists(exported));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].rfind(LoadText(357), 0), 0u);
+
+    // Read back as a new macro named after the file, added to the list but not selected.
+    const int selected = page.SelectedMacro();
+    prompts.messages.clear();
+    Press(MacroPage::kImportButton);
+    EXPECT_FALSE(files.questions.back().save);
+    EXPECT_EQ(files.questions.back().filterName, LoadText(362));
+    EXPECT_EQ(ListTexts(), (std::vector<std::wstring>{L"Macro 1", L"Typing"}));
+    EXPECT_EQ(page.SelectedMacro(), selected);
+    EXPECT_EQ(prompts.messages, (std::vector<std::wstring>{LoadText(359)}));
+    page.List()->SetCurSel(1);
+    window.OnMessage(MacroPage::kList, kNotifyClick, 0, 0);
+    EXPECT_EQ(Stored(), events);
+
+    // Failures say so, with the reason, and change nothing.
+    const auto notXml = dir.path() / "broken.xml";
+    {
+        std::ofstream out(notXml);
+        out << "not a macro";
+    }
+    const struct {
+        unsigned button;
+        FileChoice answer;
+        int text; // 0: no message
+    } failures[] = {
+        {MacroPage::kImportButton, {FileChoice::Status::Chosen, notXml}, 360},
+        {MacroPage::kImportButton, {FileChoice::Status::Chosen, dir.path() / "missing.xml"}, 360},
+        {MacroPage::kExportButton, {FileChoice::Status::Chosen, dir.path() / "no" / "such" / "m.xml"}, 358},
+        {MacroPage::kImportButton, {FileChoice::Status::Cancelled, {}}, 0},
+        {MacroPage::kExportButton, {FileChoice::Status::Unavailable, {}}, 158},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.button);
+        prompts.messages.clear();
+        files.Answer(failure.answer);
+        Press(failure.button);
+        EXPECT_EQ(ListTexts().size(), 2u);
+        if (failure.text == 0) {
+            EXPECT_TRUE(prompts.messages.empty());
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1u);
+            EXPECT_EQ(prompts.messages[0].rfind(LoadText(failure.text), 0), 0u);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST_F(MacroPages, InsertedKeysButtonsAndPausesGoAtTheEndOrAfterTheSelectionAndAreStored) {
+    Press(MacroPage::kAddButton);
+    auto shown = [&](unsigned id) { return window.GetControl(id)->IsVisible() != 0; };
+    EXPECT_TRUE(shown(MacroPage::kInsertKey));
+    EXPECT_FALSE(shown(MacroPage::kInsertMouse));
+    EXPECT_FALSE(shown(MacroPage::kInsertDelay));
+
+    // A key needs capturing first.
+    Press(MacroPage::kInsertButton);
+    EXPECT_EQ(prompts.messages, (std::vector<std::wstring>{LoadText(364)}));
+    EXPECT_TRUE(Stored().empty());
+
+    // Opening the key box captures one key: the first press that recording would keep.
+    window.OnMessage(MacroPage::kInsertKey, kNotifyEditStarted, 0, 0);
+    ASSERT_TRUE(page.CapturingKey());
+    capture.Inject(16, false, microseconds(0)); // a release
+    capture.Inject(175, true, microseconds(0)); // volume up
+    capture.Inject(16, true, microseconds(0));  // Shift
+    EXPECT_FALSE(page.CapturingKey());
+    EXPECT_FALSE(capture.Running());
+    EXPECT_FALSE(capture.Inject('Z', true, microseconds(0)));
+    EXPECT_EQ(page.InsertKeyValue(), 160);
+    // Leaving the tab while the key box waits lets the keyboard go.
+    window.OnMessage(MacroPage::kInsertKey, kNotifyEditStarted, 0, 0);
+    ASSERT_TRUE(capture.Running());
+    page.OnShown(false);
+    EXPECT_FALSE(capture.Running());
+    EXPECT_FALSE(page.CapturingKey());
+    page.OnShown(true);
+    EXPECT_EQ(page.InsertKeyValue(), 160);
+    EXPECT_EQ(dynamic_cast<MControlFont*>(window.GetControl(MacroPage::kInsertKey))->GetTitle(), L"Shift");
+
+    Press(MacroPage::kInsertButton);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"2:160:10", "3:160:10"}));
+
+    // A mouse button, at the end (the first choice is after the selection).
+    auto* where = dynamic_cast<MComboBox*>(window.GetControl(MacroPage::kInsertWhere));
+    EXPECT_EQ(where->GetCurSel(), 0);
+    where->SetCurSel(1);
+    auto* kind = dynamic_cast<CRadioButton*>(window.GetControl(MacroPage::kInsertMouseKind));
+    kind->SetCheck(1);
+    Press(MacroPage::kInsertMouseKind);
+    EXPECT_TRUE(shown(MacroPage::kInsertMouse));
+    EXPECT_FALSE(shown(MacroPage::kInsertKey));
+    auto* button = dynamic_cast<MComboBox*>(window.GetControl(MacroPage::kInsertMouse));
+    ASSERT_GE(button->SelectData(MacroPage::kVkRightButton), 0);
+    page.Events()->SetCurSel(0);
+    Press(MacroPage::kInsertButton);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"2:160:10", "3:160:10", "2:2:10", "3:2:10"}));
+    EXPECT_EQ(page.Events()->GetRecordItem(3)->text, LoadText(309));
+
+    // Pauses: the delay field is checked.
+    dynamic_cast<CRadioButton*>(window.GetControl(MacroPage::kInsertDelayKind))->SetCheck(1);
+    Press(MacroPage::kInsertDelayKind);
+    auto* delay = dynamic_cast<MEdit*>(window.GetControl(MacroPage::kInsertDelay));
+    const struct {
+        const wchar_t* text;
+        bool inserted;
+    } delays[] = {{L"0", false}, {L"", false}, {L"10000", false}, {L"250", true}};
+    for (const auto& d : delays) {
+        prompts.messages.clear();
+        delay->SetEditText(d.text);
+        const size_t before = Rows().size();
+        Press(MacroPage::kInsertButton);
+        EXPECT_EQ(Rows().size(), before + (d.inserted ? 1 : 0));
+        EXPECT_EQ(prompts.messages.empty(), d.inserted);
+    }
+    EXPECT_EQ(Rows().back(), "1:0:250");
+
+    // After the selection, with the pause button.
+    where->SetCurSel(0);
+    delay->SetEditText(L"40");
+    page.Events()->SetCurSel(0);
+    Press(MacroPage::kInsertDelayButton);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"2:160:10", "1:0:40", "3:160:10", "2:2:10", "3:2:10", "1:0:250"}));
+    EXPECT_EQ(page.Events()->GetCurSel(), 1);
+    EXPECT_EQ(Rows(), Stored());
+
+    // A store that refuses keeps the stored events and says so.
+    prompts.messages.clear();
+    Refuse("t_macrorecord");
+    Press(MacroPage::kInsertDelayButton);
+    Allow();
+    EXPECT_EQ(prompts.messages, (std::vector<std::wstring>{LoadText(349)}));
+    EXPECT_EQ(Stored().size(), 6u);
+}
+
+TEST_F(MacroPages, TheEventColumnsHaveHeadingsInEitherLanguage) {
+    for (const int language : {kLanguageEnglish, kLanguageChinese}) {
+        SetLanguageId(language);
+        page.ReloadTexts();
+        const struct {
+            unsigned id;
+            int text;
+        } heads[] = {{MacroPage::kHeadName, 368}, {MacroPage::kHeadKind, 369}, {MacroPage::kHeadDelay, 370}};
+        for (const auto& head : heads) {
+            auto* text = dynamic_cast<MControlFont*>(window.GetControl(head.id));
+            ASSERT_NE(text, nullptr);
+            EXPECT_FALSE(LoadText(head.text).empty());
+            EXPECT_EQ(text->GetTitle(), LoadText(head.text));
+        }
+    }
+    SetLanguageId(kLanguageEnglish);
 }
 
 } // namespace

@@ -65,6 +65,16 @@ TEST_F(HostPlaybackTest, EventTypesAndConsumerKeys) {
     EXPECT_EQ(Frames(), expected);
 }
 
+// Mouse buttons inserted into a macro (the virtual keys of the left, right and middle buttons)
+// play as the virtual mouse's buttons; a pause item with such a value presses nothing.
+TEST_F(HostPlaybackTest, MouseButtonEventsPlayTheMouseButtons) {
+    store.AddMacro(7, 0, 1, {{kDown, 1}, {kUp, 1}, {kDown, 2}, {kDown, 4}, {kUp, 2}, {kUp, 4}, {kPause, 1}});
+    player->PlayMacro(7);
+    Strings expected = {"mouse 1", "mouse", "mouse 2", "mouse 6", "mouse 4", "mouse", "kbd"};
+    expected.insert(expected.end(), kReleaseAll.begin(), kReleaseAll.end());
+    EXPECT_EQ(Frames(), expected);
+}
+
 TEST_F(HostPlaybackTest, EveryEventIsFollowedByItsDelayAndAtLeastFiveMilliseconds) {
     store.AddMacro(7, 0, 1, {{kDown, kVkA}, {kUp, kVkA}, {kDown, kVkB}}, 0);
     store.items[1].delay_time = 30;

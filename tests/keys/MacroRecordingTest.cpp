@@ -156,5 +156,22 @@ TEST(MemoryKeyCapture, KeysReachOnlyARunningCaptureAndUnavailableCaptureSaysWhy)
     EXPECT_FALSE(none.Running());
 }
 
+// Without a keyboard mapping (a Wayland session without an X server) keys are named by their
+// printed text; fixed names stay.
+TEST(MacroRecording, KeysTheMappingCannotNameGetTheirPrintedText) {
+    struct NoNames : KeyLayoutNames {
+        std::wstring KeyName(int) const override { return L""; }
+    } none;
+    MacroRecording recording(&none);
+    recording.Start(2, 0);
+    std::vector<std::wstring> names;
+    for (const int vk : {kA, int('1'), kShift, 112 /* F1 */}) {
+        const auto step = recording.OnKey({vk, true, microseconds(0)});
+        ASSERT_TRUE(step.has_value()) << vk;
+        names.push_back(step->event.desc);
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A", L"1", L"Shift", L"F1"}));
+}
+
 } // namespace
 } // namespace kw

@@ -26,8 +26,9 @@ TEST(PageRoutes, NotificationsReachTheirPage) {
         {129, 8, PageSlot::Lighting}, {133, 8, PageSlot::Lighting}, {137, 8, PageSlot::Lighting},
         {236, 29, PageSlot::Macros},  {204, 5, PageSlot::Macros},   {215, 2, std::nullopt},
         {237, 2, PageSlot::Macros},   {240, 2, PageSlot::Settings}, {245, 2, PageSlot::Settings},
-        {246, 2, std::nullopt},       {43, 2, PageSlot::None},      {228, 1, PageSlot::None},
+        {246, 2, std::nullopt},       {43, 2, PageSlot::None},      {228, 2, PageSlot::Macros},
         {41, 2, std::nullopt},        {0, 2, std::nullopt},         {~0u, 2, std::nullopt},
+        {207, 2, PageSlot::Macros},   {207, 1, std::nullopt},       {228, 1, std::nullopt},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + " code " + std::to_string(c.code));

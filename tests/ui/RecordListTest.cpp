@@ -54,6 +54,29 @@ public:
     Probe* other = nullptr;
 };
 
+TEST_F(RecordList, InsertedRowsGoBeforeTheirIndexOrAtTheEnd) {
+    Fill(2);
+    const struct {
+        int index;
+        const wchar_t* text;
+        int at;
+    } inserts[] = {{0, L"first", 0}, {2, L"middle", 2}, {4, L"end", 4}, {99, L"after", 5}, {-1, L"last", 6}};
+    for (const auto& insert : inserts) {
+        EXPECT_EQ(list->InsertString(insert.index, insert.text, 1, 0, 7), insert.at) << insert.index;
+    }
+    EXPECT_EQ(Texts(),
+              (std::vector<std::wstring>{L"first", L"A 0", L"middle", L"A 1", L"end", L"after", L"last"}));
+    EXPECT_EQ(Delay(2), 7);
+    // Rows beyond the height bring the bar; an insert at the end scrolls to it.
+    for (int i = 0; i < 10; ++i) {
+        list->InsertString(1, L"more", 2, 4, 0);
+    }
+    list->InsertString(list->GetItemCount(), L"tail", 3, 4, 0);
+    Settle();
+    EXPECT_TRUE(list->GetScrollVertical()->IsVisible());
+    EXPECT_EQ(list->GetVisibleRows().last, list->GetItemCount() - 1);
+}
+
 TEST_F(RecordList, AddingRowsShowsTheBarAndScrollsToTheLastRow) {
     Fill(4);
     CScrollVertical* bar = list->GetScrollVertical();

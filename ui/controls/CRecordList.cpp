@@ -38,6 +38,24 @@ int CRecordList::AddString(const std::wstring& text, int type, int value, int de
     return count - 1;
 }
 
+int CRecordList::InsertString(int index, const std::wstring& text, int type, int value, int delay) {
+    HideEdit(1);
+    int count = 0;
+    int at = 0;
+    {
+        std::lock_guard guard(rowsLock_);
+        count = static_cast<int>(rows_.size());
+        at = index >= 0 && index < count ? index : count;
+        rows_.insert(rows_.begin() + at,
+                     std::make_unique<RecordItem>(RecordItem{text, type, value, delay, CRect()}));
+        ++count;
+    }
+    // The hovered and selected rows keep their places in the list, not their rows.
+    SetRowCount(count, at == count - 1 ? BarMove::kToEnd : BarMove::kKeep);
+    UpdateControl(1, 0);
+    return at;
+}
+
 bool CRecordList::UpdateDelayTime(int delay) {
     {
         std::lock_guard guard(rowsLock_);

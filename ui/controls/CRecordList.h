@@ -12,7 +12,7 @@
 // A delay typed in the editor is read as decimal digits and kept within 0..kMaxDelay; an empty text
 // counts as kEmptyDelay. The kind texts are English until the owner gives its own (SetKindTexts).
 //
-// AddString, UpdateDelayTime and SwapItem belong to the window's thread.
+// AddString, InsertString, UpdateDelayTime and SwapItem belong to the window's thread.
 
 #include "ui/controls/RecordItem.h"
 #include "ui/controls/RowEditor.h"
@@ -48,6 +48,8 @@ public:
 
     // Appends a row and scrolls to it; returns its index.
     int AddString(const std::wstring& text, int type, int value, int delay);
+    // Inserts a row before `index` (at the end for an index outside 0..count-1); returns its index.
+    int InsertString(int index, const std::wstring& text, int type, int value, int delay);
     // The delay of the last row; false when there is none.
     bool UpdateDelayTime(int delay);
     int GetItemCount() const;

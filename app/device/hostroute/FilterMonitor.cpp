@@ -57,6 +57,42 @@ void FilterMonitor::Start() {
     thread_ = std::thread([this, id] { Listen(id); });
 }
 
+bool FilterMonitor::HoldsKeyboard() const {
+    return backend_ && backend_->HoldsKeyboard();
+}
+
+bool FilterMonitor::StartWatchAll(AllKeysSink sink) {
+    if (!sink || !HoldsKeyboard()) {
+        return false;
+    }
+    {
+        std::lock_guard lock(allKeysMutex_);
+        allKeys_ = std::move(sink);
+    }
+    if (!backend_->WatchAll(true)) {
+        std::lock_guard lock(allKeysMutex_);
+        allKeys_ = nullptr;
+        return false;
+    }
+    if (!IsListening()) {
+        Start();
+    }
+    return true;
+}
+
+void FilterMonitor::StopWatchAll() {
+    if (backend_) {
+        backend_->WatchAll(false);
+    }
+    std::lock_guard lock(allKeysMutex_);
+    allKeys_ = nullptr;
+}
+
+bool FilterMonitor::WatchingAll() const {
+    std::lock_guard lock(allKeysMutex_);
+    return static_cast<bool>(allKeys_);
+}
+
 bool FilterMonitor::IsListening() const {
     return registeredId_.load() != 0;
 }
@@ -67,6 +103,9 @@ void FilterMonitor::Listen(uint64_t id) {
         {
             std::lock_guard lock(mutex_);
             haveListeners = !listeners_.empty();
+        }
+        if (!haveListeners) {
+            haveListeners = WatchingAll();
         }
         FilterKeyEvent event;
         if (haveListeners && backend_ && backend_->NextEvent(event)) {
@@ -81,6 +120,17 @@ void FilterMonitor::Listen(uint64_t id) {
 }
 
 void FilterMonitor::Dispatch(const FilterKeyEvent& event) {
+    {
+        std::lock_guard lock(allKeysMutex_);
+        if (allKeys_) {
+            allKeys_(event);
+            return;
+        }
+    }
+    // Held back for a recording that has ended since: the key handler must not act on it.
+    if (event.forRecording) {
+        return;
+    }
     std::vector<std::shared_ptr<IMonitorProxy>> listeners;
     {
         std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -57,6 +58,18 @@ public:
     }
     size_t ListenerCount() const;
 
+    // Whether the filter holds a keyboard now.
+    bool HoldsKeyboard() const;
+    // Every key of the held keyboards goes to `sink` alone, on the listener thread, with its time,
+    // until StopWatchAll; the listeners see none of them and neither does the system. The listener
+    // thread is started when it is not running. False (nothing changed) when the filter holds no
+    // keyboard or cannot watch all keys.
+    using AllKeysSink = std::function<void(const FilterKeyEvent&)>;
+    bool StartWatchAll(AllKeysSink sink);
+    // Back to the key list; after it returns the sink is not called again. Not from the sink.
+    void StopWatchAll();
+    bool WatchingAll() const;
+
     // Ends the listener thread and waits for it; a pending wait is cancelled at once.
     // Not to be called from a listener.
     void Stop();
@@ -95,6 +108,9 @@ private:
     std::thread thread_;
     std::atomic<uint64_t> registeredId_{0};
     uint64_t nextId_ = 0;
+
+    mutable std::mutex allKeysMutex_; // the sink; held while it is called
+    AllKeysSink allKeys_;
 
     std::mutex sleepMutex_;
     std::condition_variable sleepWake_;

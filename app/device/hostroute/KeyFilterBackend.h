@@ -5,15 +5,20 @@
 // keyboard), and an in-memory one for tests and the demonstration mode. The filter driver's control
 // codes and frames belong to FilterMonitor; a backend offers plain verbs.
 
+#include <chrono>
 #include <vector>
 
 namespace kw {
 
-// A press or release of a watched key: the keyboard's key code and its usage page (7, keyboard).
+// A press or release of a watched key: the keyboard's key code and its usage page (7, keyboard),
+// and when it happened on the monotonic clock (0 when the backend does not know).
 struct FilterKeyEvent {
     int code = 0;
     int usagePage = 7;
     bool pressed = false;
+    std::chrono::microseconds time{0};
+    // Reported because all keys were watched (a recording): never handed to the key listeners.
+    bool forRecording = false;
     bool operator==(const FilterKeyEvent&) const = default;
 };
 
@@ -31,6 +36,16 @@ public:
     virtual bool NextEvent(FilterKeyEvent& event) = 0;
     // Ends a pending NextEvent at once; when none is pending, the next one returns at once.
     virtual void Stop() = 0;
+
+    // Whether the filter holds a keyboard now, so that its keys reach the system only through it.
+    virtual bool HoldsKeyboard() const { return false; }
+    // Watch-all mode (recording a macro): every key of the held keyboards that has a key code is
+    // reported, whatever the key list says, and none of them reaches the system; auto-repeats are
+    // not reported. Off again, the key list applies as before. False when the backend cannot.
+    virtual bool WatchAll(bool all) {
+        (void)all;
+        return false;
+    }
 };
 
 } // namespace kw

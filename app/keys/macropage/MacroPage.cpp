@@ -1,5 +1,7 @@
 #include "app/keys/macropage/MacroPage.h"
 
+#include "app/exchange/ProfileExchange.h"
+#include "app/keys/KeyNames.h"
 #include "app/shell/Language.h"
 #include "base/TextConvert.h"
 #include "ui/controls/CImageButton.h"
@@ -8,6 +10,7 @@
 #include "ui/controls/CTextButton.h"
 #include "ui/controls/ControlPalette.h"
 #include "ui/controls/DListBox.h"
+#include "ui/controls/MComboBox.h"
 #include "ui/controls/MEdit.h"
 #include "ui/controls/MText.h"
 #include "ui/framework/CArea.h"
@@ -40,6 +43,19 @@ constexpr int kTextForbidden = 621;
 constexpr int kTextPlayTimes = 345, kTextDelays = 346, kTextRepeat = 347;
 constexpr int kTextNoCapture = 348, kTextStoreFailed = 349, kTextPressKeys = 350;
 constexpr int kTextKeyDown = 351, kTextKeyUp = 352, kTextNameTaken = 353;
+constexpr int kTextNoSource = 354;
+constexpr int kTextImport = 26, kTextExport = 27;
+constexpr int kTextExportTitle = 355, kTextImportTitle = 356, kTextExported = 357, kTextExportFailed = 358,
+              kTextImported = 359, kTextImportFailed = 360, kTextExportFilter = 361, kTextImportFilter = 362;
+constexpr int kTextNoMacroToExport = 540;
+constexpr int kTextNoChooser = 158;
+constexpr int kTextAfterSelection = 302, kTextAtEnd = 303;
+constexpr int kTextKeyKind = 304, kTextMouseKind = 305, kTextDelayKind = 306;
+constexpr int kTextLeftButton = 307, kTextMiddleButton = 308, kTextRightButton = 309;
+constexpr int kTextInsert = 310, kTextInsertDelay = 325;
+constexpr int kTextInsertTitle = 363, kTextNoKeyToInsert = 364, kTextDelayRange = 367;
+constexpr int kTextHeadName = 368, kTextHeadKind = 369, kTextHeadDelay = 370;
+constexpr int kTextPressKeyForBox = 373;
 
 // Window coordinates of the three columns.
 constexpr int kTop = 150;
@@ -51,7 +67,12 @@ constexpr int kEventsRight = kEventsLeft + CRecordList::kDelayLeft + CRecordList
 constexpr int kSettingsLeft = kEventsRight + 30, kSettingsRight = 1160;
 constexpr int kRowHeight = 32;
 
-constexpr unsigned kListBack = 196, kEventsBack = 197, kSettingsBack = 227;
+constexpr unsigned kListBack = 196, kEventsBack = 197, kSettingsBack = 227, kInsertBack = 235;
+// The insertion panel under the event list.
+constexpr int kInsertHeight = 92;
+constexpr int kHeadHeight = 30;
+// Where combo 200 puts inserted events.
+constexpr long kInsertAfterSelection = 1, kInsertAtEnd = 2;
 
 std::chrono::microseconds MonotonicNow() {
     timespec now{};
@@ -69,8 +90,8 @@ int Number(const std::wstring& text, int fallback) {
 } // namespace
 
 MacroPage::MacroPage(ConfigStore& store, KeyPageHost& host, PagePrompts& prompts, KeyCapture& capture,
-                     Poster post)
-    : store_(store), host_(host), prompts_(prompts), capture_(capture), post_(std::move(post)),
+                     FileChooser& files, Poster post)
+    : store_(store), host_(host), prompts_(prompts), capture_(capture), files_(files), post_(std::move(post)),
       book_(store, LoadText(kTextMacroWord)), self_(std::make_shared<MacroPage*>(this)) {}
 
 MacroPage::~MacroPage() {
@@ -98,17 +119,18 @@ void MacroPage::Build(MDialog& /*dialog*/, MControl& area) {
     const struct {
         unsigned id;
         const wchar_t* image;
-    } buttons[] = {{kAddButton, L"imgbtn_add.png"},
-                   {kDeleteButton, L"imgbtn_del.png"},
-                   {kCopyButton, L"imgbtn_copy.png"},
-                   {kRenameButton, L"imgbtn_edit.png"}};
+    } buttons[] = {{kAddButton, L"imgbtn_add.png"},       {kDeleteButton, L"imgbtn_del.png"},
+                   {kCopyButton, L"imgbtn_copy.png"},     {kRenameButton, L"imgbtn_edit.png"},
+                   {kImportButton, L"imgbtn_import.png"}, {kExportButton, L"imgbtn_export.png"}};
+    // Six buttons share the column's width.
+    constexpr int kListButtonGap = (kListRight - kListLeft - 6 * kButtonSide) / 5;
     int left = kListLeft;
     for (const auto& look : buttons) {
         if (auto* button =
                 Add<CImageButton>(area, look.id, left, kTop, left + kButtonSide, kTop + kButtonSide)) {
             button->SetImage(look.image, 4);
         }
-        left += kButtonSide + kButtonGap;
+        left += kButtonSide + kListButtonGap;
     }
     const int listTop = kTop + kButtonSide + 8;
     back(kListBack, kListLeft, listTop, kListRight, kBottom);
@@ -142,10 +164,76 @@ void MacroPage::Build(MDialog& /*dialog*/, MControl& area) {
             Add<CTextButton>(area, kSaveButton, kEventsRight - 120, kTop, kEventsRight, kTop + kButtonSide)) {
         save->SetFontWidth(14);
     }
-    back(kEventsBack, kEventsLeft, listTop, kEventsRight, kBottom);
-    events_ = Add<CRecordList>(area, kEvents, kEventsLeft + 4, listTop + 4, kEventsRight - 4, kBottom - 4);
+    const int eventsBottom = kBottom - kInsertHeight - 8;
+    back(kEventsBack, kEventsLeft, listTop, kEventsRight, eventsBottom);
+    // The column headings over the rows' three columns.
+    const int rowsLeft = kEventsLeft + 4;
+    const struct {
+        unsigned id;
+        int left, width;
+    } heads[] = {{kHeadName, CRecordList::kTextLeft, CRecordList::kTextWidth},
+                 {kHeadKind, CRecordList::kKindLeft, CRecordList::kKindWidth},
+                 {kHeadDelay, CRecordList::kDelayLeft, CRecordList::kDelayWidth}};
+    for (const auto& head : heads) {
+        if (auto* text = Add<MText>(area, head.id, rowsLeft + head.left, listTop + 4,
+                                    rowsLeft + head.left + head.width, listTop + 4 + kHeadHeight)) {
+            text->SetFontWidth(13);
+            text->SetTextColor(palette::kTextSecondary);
+            text->EnableVCenter(1);
+            text->SetAlignment(kAlignCenter);
+        }
+    }
+    events_ = Add<CRecordList>(area, kEvents, rowsLeft, listTop + 4 + kHeadHeight, kEventsRight - 4,
+                               eventsBottom - 4);
     if (events_) {
         events_->EnableEditDelay(1);
+    }
+
+    // The insertion panel: the kind and its insert buttons, then the value and where it goes.
+    const int insertTop = eventsBottom + 8;
+    back(kInsertBack, kEventsLeft, insertTop, kEventsRight, kBottom);
+    const int rowA = insertTop + 10, rowB = insertTop + 50;
+    int kindLeft = kEventsLeft + 12;
+    for (unsigned id : {kInsertKeyKind, kInsertMouseKind, kInsertDelayKind}) {
+        if (auto* button = Add<CRadioButton>(area, id, kindLeft, rowA, kindLeft + 92, rowA + 30)) {
+            button->SetImage(L"btn_radiobox.png", 8);
+            button->SetGroupName(L"MACRO_EVENT");
+            button->SetFontWidth(13);
+            button->SetTextColor(palette::kText);
+        }
+        kindLeft += 96;
+    }
+    if (auto* insert =
+            Add<CTextButton>(area, kInsertButton, kEventsRight - 112, rowA, kEventsRight - 12, rowA + 32)) {
+        insert->SetFontWidth(14);
+    }
+    if (auto* pause = Add<CImageButton>(area, kInsertDelayButton, kEventsRight - 152, rowA,
+                                        kEventsRight - 120, rowA + 32)) {
+        pause->SetImage(L"btn_record_time.png", 4);
+    }
+    const int valueLeft = kEventsLeft + 12, valueRight = kEventsLeft + 212;
+    if (auto* key = Add<MEdit>(area, kInsertKey, valueLeft, rowB, valueRight, rowB + 30)) {
+        key->SetImage(L"img_edit.png", 4);
+        key->SetLimitText(60);
+        key->SetFontWidth(13);
+        key->SetTextColor(palette::kText);
+    }
+    if (auto* delay = Add<MEdit>(area, kInsertDelay, valueLeft, rowB, valueRight, rowB + 30)) {
+        delay->SetImage(L"img_edit.png", 4);
+        delay->SetNumberOnly(1);
+        delay->SetLimitText(4);
+        delay->SetFontWidth(13);
+        delay->SetTextColor(palette::kText);
+        delay->SetEditText(L"10");
+    }
+    for (unsigned id : {kInsertMouse, kInsertWhere}) {
+        const int comboLeft = id == kInsertMouse ? valueLeft : valueRight + 10;
+        const int comboRight = id == kInsertMouse ? valueRight : kEventsRight - 12;
+        if (auto* combo = Add<MComboBox>(area, id, comboLeft, rowB, comboRight, rowB + 30)) {
+            combo->SetImage(L"img_combobox.png", 4);
+            combo->SetFontWidth(13);
+            combo->SetTextColor(palette::kText);
+        }
     }
 
     // The settings column.
@@ -225,7 +313,14 @@ void MacroPage::ReloadTexts() {
                   {kLoopUntilPressed, kTextUntilPressed},
                   {kStartButton, kTextStart},
                   {kStopButton, kTextStop},
-                  {kSaveButton, kTextSave}};
+                  {kSaveButton, kTextSave},
+                  {kHeadName, kTextHeadName},
+                  {kHeadKind, kTextHeadKind},
+                  {kHeadDelay, kTextHeadDelay},
+                  {kInsertKeyKind, kTextKeyKind},
+                  {kInsertMouseKind, kTextMouseKind},
+                  {kInsertDelayKind, kTextDelayKind},
+                  {kInsertButton, kTextInsert}};
     for (const auto& title : titles) {
         if (auto* control = dynamic_cast<MControlFont*>(Control(title.id))) {
             control->SetTitle(LoadText(title.text).c_str());
@@ -234,9 +329,16 @@ void MacroPage::ReloadTexts() {
     const struct {
         unsigned id;
         int text;
-    } tips[] = {{kAddButton, kTextNew},           {kDeleteButton, kTextDelete}, {kCopyButton, kTextCopy},
-                {kRenameButton, kTextRename},     {kUpButton, kTextUp},         {kDownButton, kTextDown},
-                {kDeleteEventButton, kTextDelete}};
+    } tips[] = {{kAddButton, kTextNew},
+                {kDeleteButton, kTextDelete},
+                {kCopyButton, kTextCopy},
+                {kRenameButton, kTextRename},
+                {kUpButton, kTextUp},
+                {kDownButton, kTextDown},
+                {kDeleteEventButton, kTextDelete},
+                {kImportButton, kTextImport},
+                {kExportButton, kTextExport},
+                {kInsertDelayButton, kTextInsertDelay}};
     for (const auto& tip : tips) {
         if (auto* button = dynamic_cast<CImageButton*>(Control(tip.id))) {
             button->SetTooltip(LoadText(tip.text).c_str());
@@ -244,6 +346,33 @@ void MacroPage::ReloadTexts() {
     }
     if (events_) {
         events_->SetKindTexts(LoadText(kTextKeyDown), LoadText(kTextKeyUp));
+    }
+    // The combo boxes keep their choice across a language change.
+    const struct {
+        unsigned id;
+        std::vector<std::pair<int, long>> items;
+        long chosen;
+    } combos[] = {
+        {kInsertWhere,
+         {{kTextAfterSelection, kInsertAfterSelection}, {kTextAtEnd, kInsertAtEnd}},
+         kInsertAfterSelection},
+        {kInsertMouse,
+         {{kTextLeftButton, kVkLeftButton},
+          {kTextMiddleButton, kVkMiddleButton},
+          {kTextRightButton, kVkRightButton}},
+         kVkLeftButton},
+    };
+    for (const auto& combo : combos) {
+        if (auto* box = dynamic_cast<MComboBox*>(Control(combo.id))) {
+            const long chosen = box->GetCount() > 0 ? box->GetCurData() : combo.chosen;
+            box->DelAllItems();
+            for (const auto& [text, data] : combo.items) {
+                box->AddItem(LoadText(text).c_str(), data);
+            }
+            if (box->SelectData(chosen) < 0) {
+                box->SetCurSel(0);
+            }
+        }
     }
     if (LanguageId() != languageId_ && list_) {
         languageId_ = LanguageId();
@@ -266,6 +395,9 @@ void MacroPage::OnConnection(const ConnectionView& connection) {
 void MacroPage::OnShown(bool shown) {
     if (!shown && recording_.Active()) {
         StopRecording(); // never keep the keyboard captured behind another tab
+    }
+    if (!shown) {
+        StopKeyCapture();
     }
 }
 
@@ -292,6 +424,30 @@ long MacroPage::OnNotify(unsigned id, unsigned code, unsigned wParam, long lPara
         return 1;
     case kRenameButton:
         StartRename();
+        return 1;
+    case kImportButton:
+        ImportMacro();
+        return 1;
+    case kExportButton:
+        ExportMacro();
+        return 1;
+    case kInsertKeyKind:
+    case kInsertMouseKind:
+    case kInsertDelayKind:
+        ShowInsertKind();
+        return 1;
+    case kInsertKey:
+        if (code == kNotifyEditStarted) {
+            StartKeyCapture();
+        } else if (code == kNotifyEditEnded) {
+            StopKeyCapture();
+        }
+        return 1;
+    case kInsertButton:
+        InsertEvent();
+        return 1;
+    case kInsertDelayButton:
+        InsertDelay();
         return 1;
     case kPlayTimes:
     case kDelayMeasured:
@@ -352,6 +508,10 @@ void MacroPage::EnableControls(bool enabled) {
     if (auto* fixed = Control(kFixedDelay)) {
         auto* radio = dynamic_cast<CRadioButton*>(Control(kDelayFixed));
         fixed->SetEnabled(enabled && radio && radio->GetCheck() ? 1 : 0);
+    }
+    // Import makes a macro: it stays possible without one.
+    if (auto* import = Control(kImportButton)) {
+        import->SetEnabled(1);
     }
     if (list_) {
         list_->InvalidateRect(nullptr, 0);
@@ -430,6 +590,19 @@ void MacroPage::LoadMacro(int macro) {
         fixed->SetEditText(std::to_wstring(record->delay_type == 3 ? record->delay_time : 10).c_str());
         fixed->SetEnabled(record->delay_type == 3 ? 1 : 0);
     }
+    // The insertion controls start over: a key, none captured yet, at the end.
+    if (auto* radio = dynamic_cast<CRadioButton*>(Control(kInsertKeyKind))) {
+        radio->SetCheck(1);
+    }
+    if (auto* key = dynamic_cast<MEdit*>(Control(kInsertKey))) {
+        key->SetEditText(L"");
+    }
+    insertKey_ = 0;
+    insertKeyName_.clear();
+    if (auto* where = dynamic_cast<MComboBox*>(Control(kInsertWhere))) {
+        where->SetCurSel(0);
+    }
+    ShowInsertKind();
     const unsigned loopRadio = record->loop_type == 16   ? kLoopWhileHeld
                                : record->loop_type == 32 ? kLoopUntilPressed
                                                          : kLoopTimes;
@@ -621,10 +794,20 @@ void MacroPage::DeleteEvent() {
     SaveEvents();
 }
 
+void MacroPage::ShowNoCapture() {
+    if (auto* note = dynamic_cast<MText*>(Control(kCaptureNote))) {
+        // Without any source the session itself is the reason; otherwise another program holds the keys.
+        const bool noSource = capture_.FailureKind() == CaptureFailure::NoSource;
+        note->SetTitle(LoadText(noSource ? kTextNoSource : kTextNoCapture).c_str());
+        note->InvalidateRect(nullptr, 0);
+    }
+}
+
 bool MacroPage::StartRecording() {
     if (SelectedMacro() <= 0 || recording_.Active()) {
         return false;
     }
+    StopKeyCapture();
     const MacroRecord settings = MacroBook::Corrected(SettingsFromControls());
     recording_.Start(settings.delay_type, settings.delay_time);
     std::weak_ptr<MacroPage*> page = self_;
@@ -638,10 +821,7 @@ bool MacroPage::StartRecording() {
     auto* note = dynamic_cast<MText*>(Control(kCaptureNote));
     if (!started) {
         recording_.Stop(MonotonicNow());
-        if (note) {
-            note->SetTitle(LoadText(kTextNoCapture).c_str());
-            note->InvalidateRect(nullptr, 0);
-        }
+        ShowNoCapture();
         return false;
     }
     if (note) {
@@ -697,6 +877,203 @@ void MacroPage::StopRecording() {
     EnableControls(true);
     SaveSettings();
     SaveEvents();
+}
+
+void MacroPage::ExportMacro() {
+    const int macro = SelectedMacro();
+    if (macro <= 0) {
+        prompts_.Message(LoadText(kTextExportTitle), LoadText(kTextNoMacroToExport), false);
+        return;
+    }
+    const MacroRecord* record = book_.Find(macro);
+    const std::wstring shown =
+        record ? MacroBook::DisplayName(record->name, LanguageId(), LoadText(kTextMacroWord)) : L"";
+    const FileChoice choice =
+        files_.ChooseSave(LoadText(kTextExportTitle), LoadText(kTextExportFilter), L"*.xml", shown + L".xml");
+    if (choice.status == FileChoice::Status::Unavailable) {
+        prompts_.Message(LoadText(kTextExportTitle), LoadText(kTextNoChooser), false);
+    }
+    if (!choice.Chosen()) {
+        return;
+    }
+    const ExchangeResult result =
+        ProfileExchange(store_, LoadText(kTextMacroWord)).ExportMacro(macro, choice.path);
+    if (!result.Ok()) {
+        prompts_.Message(LoadText(kTextExportTitle),
+                         LoadText(kTextExportFailed) + L"\n" + FromUtf8(result.detail), false);
+        return;
+    }
+    prompts_.Message(LoadText(kTextExportTitle), LoadText(kTextExported) + L"\n" + WideFromPath(choice.path),
+                     false);
+}
+
+void MacroPage::ImportMacro() {
+    if (recording_.Active()) {
+        return;
+    }
+    const FileChoice choice =
+        files_.ChooseOpen(LoadText(kTextImportTitle), LoadText(kTextImportFilter), L"*.xml");
+    if (choice.status == FileChoice::Status::Unavailable) {
+        prompts_.Message(LoadText(kTextImportTitle), LoadText(kTextNoChooser), false);
+    }
+    if (!choice.Chosen()) {
+        return;
+    }
+    const ExchangeResult result = ProfileExchange(store_, LoadText(kTextMacroWord)).ImportMacro(choice.path);
+    if (!result.Ok()) {
+        prompts_.Message(LoadText(kTextImportTitle),
+                         LoadText(kTextImportFailed) + L"\n" + FromUtf8(result.detail), false);
+        return;
+    }
+    // The new macro joins the list unselected; the selected one stays as it is shown.
+    if (book_.Load() != MacroResult::Ok) {
+        ShowFailure(MacroResult::StoreFailed);
+        return;
+    }
+    if (const MacroRecord* record = book_.Find(result.macro)) {
+        list_->AddItem(MacroBook::DisplayName(record->name, LanguageId(), LoadText(kTextMacroWord)).c_str(),
+                       result.macro);
+        if (list_->GetItemCount() == 1) {
+            list_->SetCurSel(0);
+            EnableControls(true);
+            LoadMacro(result.macro);
+        }
+        list_->InvalidateRect(nullptr, 0);
+    }
+    prompts_.Message(LoadText(kTextImportTitle), LoadText(kTextImported), false);
+}
+
+int MacroPage::CheckedInsertKind() const {
+    for (unsigned id : {kInsertMouseKind, kInsertDelayKind}) {
+        if (auto* radio = dynamic_cast<CRadioButton*>(Control(id)); radio && radio->GetCheck()) {
+            return static_cast<int>(id);
+        }
+    }
+    return static_cast<int>(kInsertKeyKind);
+}
+
+void MacroPage::ShowInsertKind() {
+    const unsigned kind = static_cast<unsigned>(CheckedInsertKind());
+    const struct {
+        unsigned field;
+        unsigned kind;
+    } fields[] = {
+        {kInsertKey, kInsertKeyKind}, {kInsertMouse, kInsertMouseKind}, {kInsertDelay, kInsertDelayKind}};
+    for (const auto& field : fields) {
+        if (auto* control = Control(field.field)) {
+            control->SetVisible(field.kind == kind ? 1 : 0);
+        }
+    }
+    if (kind != kInsertKeyKind) {
+        StopKeyCapture();
+    }
+}
+
+bool MacroPage::StartKeyCapture() {
+    if (capturingKey_ || recording_.Active()) {
+        return capturingKey_;
+    }
+    std::weak_ptr<MacroPage*> page = self_;
+    if (!capture_.Start([page, post = post_](const CapturedKey& key) {
+            post([page, key] {
+                if (auto self = page.lock(); self && *self) {
+                    (*self)->OnKeyForBox(key);
+                }
+            });
+        })) {
+        ShowNoCapture();
+        return false;
+    }
+    capturingKey_ = true;
+    if (auto* note = dynamic_cast<MText*>(Control(kCaptureNote))) {
+        note->SetTitle(LoadText(kTextPressKeyForBox).c_str());
+        note->InvalidateRect(nullptr, 0);
+    }
+    return true;
+}
+
+void MacroPage::StopKeyCapture() {
+    if (!capturingKey_) {
+        return;
+    }
+    capturingKey_ = false;
+    capture_.Stop();
+    if (auto* note = dynamic_cast<MText*>(Control(kCaptureNote))) {
+        note->SetTitle(L"");
+        note->InvalidateRect(nullptr, 0);
+    }
+}
+
+void MacroPage::OnKeyForBox(const CapturedKey& key) {
+    // The first press is the key; its release and later keys are not wanted.
+    if (!capturingKey_ || !key.press || MacroRecording::Ignored(key.virtualKey)) {
+        return;
+    }
+    const NamedVirtualKey named = MacroRecording::EventName(key.virtualKey, nullptr);
+    insertKey_ = named.vk;
+    insertKeyName_ = named.name;
+    StopKeyCapture();
+    if (auto* box = dynamic_cast<MEdit*>(Control(kInsertKey))) {
+        box->HideEdit();
+        box->SetEditText(insertKeyName_.c_str());
+        box->InvalidateRect(nullptr, 0);
+    }
+}
+
+bool MacroPage::InsertRows(const std::vector<RecordItem>& rows) {
+    if (!events_ || SelectedMacro() <= 0 || recording_.Active()) {
+        return false;
+    }
+    auto* where = dynamic_cast<MComboBox*>(Control(kInsertWhere));
+    const bool afterSelection = where && where->GetCurData() == kInsertAfterSelection;
+    const int selected = events_->GetCurSel();
+    int at = afterSelection && selected >= 0 ? selected + 1 : events_->GetItemCount();
+    for (const RecordItem& row : rows) {
+        at = events_->InsertString(at, row.text, row.type, row.value, row.delay) + 1;
+    }
+    events_->SetCurSel(at - 1);
+    events_->InvalidateRect(nullptr, 0);
+    return SaveEvents();
+}
+
+bool MacroPage::InsertEvent() {
+    if (SelectedMacro() <= 0 || recording_.Active()) {
+        return false;
+    }
+    const auto kind = static_cast<unsigned>(CheckedInsertKind());
+    if (kind == kInsertDelayKind) {
+        return InsertDelay();
+    }
+    if (kind == kInsertMouseKind) {
+        auto* button = dynamic_cast<MComboBox*>(Control(kInsertMouse));
+        const int vk = button ? static_cast<int>(button->GetCurData()) : 0;
+        if (vk != kVkLeftButton && vk != kVkMiddleButton && vk != kVkRightButton) {
+            return false;
+        }
+        const std::wstring name = button->GetItemText(button->GetCurSel());
+        return InsertRows({{name, 2, vk, MacroRecording::kDefaultFixedDelay, {}},
+                           {name, 3, vk, MacroRecording::kDefaultFixedDelay, {}}});
+    }
+    if (insertKey_ == 0) {
+        prompts_.Message(LoadText(kTextInsertTitle), LoadText(kTextNoKeyToInsert), false);
+        return false;
+    }
+    return InsertRows({{insertKeyName_, 2, insertKey_, MacroRecording::kDefaultFixedDelay, {}},
+                       {insertKeyName_, 3, insertKey_, MacroRecording::kDefaultFixedDelay, {}}});
+}
+
+bool MacroPage::InsertDelay() {
+    if (SelectedMacro() <= 0 || recording_.Active()) {
+        return false;
+    }
+    auto* field = dynamic_cast<MEdit*>(Control(kInsertDelay));
+    const int delay = field ? Number(field->GetEditText(), 0) : 0;
+    if (delay < 1 || delay > kMaxInsertDelay) {
+        prompts_.Message(LoadText(kTextInsertTitle), LoadText(kTextDelayRange), false);
+        return false;
+    }
+    // A pure pause: it releases nothing that is held and waits its delay.
+    return InsertRows({{LoadText(kTextDelayKind), 1, 0, delay, {}}});
 }
 
 } // namespace kw

@@ -13,8 +13,6 @@ constexpr PageRoute kRoutes[] = {
     // Accepted and ignored.
     {43, 43, kAnyNotification, PageSlot::None},
     {102, 102, kAnyNotification, PageSlot::None},
-    {207, 207, kAnyNotification, PageSlot::None},
-    {228, 228, kAnyNotification, PageSlot::None},
     // Profiles: add, delete, rename, import and export; the list's presses, releases and renames.
     {60, 64, kClick, PageSlot::Profiles},
     {66, 66, kAnyNotification, PageSlot::Profiles},
@@ -56,6 +54,9 @@ constexpr PageRoute kRoutes[] = {
     {224, 225, kClick, PageSlot::Macros},
     {229, 231, kClick, PageSlot::Macros},
     {237, 237, kClick, PageSlot::Macros},
+    // Macros: inserting the chosen event, inserting a pause.
+    {207, 207, kClick, PageSlot::Macros},
+    {228, 228, kClick, PageSlot::Macros},
     // Settings: language, start with the session, the resets and the update downloads.
     {240, 245, kClick, PageSlot::Settings},
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
@@ -136,6 +137,8 @@ bool EvdevFilterBackend::Open() {
         }
         if (libevdev_grab(node->device, LIBEVDEV_GRAB) != 0)
             continue;
+        // Reports carry the time of the key on the clock the recording measures pauses with.
+        libevdev_set_clock_id(node->device, CLOCK_MONOTONIC);
         libevdev_set_name(node->device, CloneName(name ? name : "keyboard").c_str());
         if (libevdev_uinput_create_from_device(node->device, LIBEVDEV_UINPUT_OPEN_MANAGED, &node->clone) != 0)
             continue; // the node's destructor ungrabs it
@@ -181,6 +184,17 @@ bool EvdevFilterBackend::WatchKeys(const std::vector<int>& codes) {
     std::lock_guard lock(watchedMutex_);
     watched_ = watched;
     return true;
+}
+
+bool EvdevFilterBackend::WatchAll(bool all) {
+    std::lock_guard lock(watchedMutex_);
+    watchAll_ = all;
+    return true;
+}
+
+bool EvdevFilterBackend::HoldsKeyboard() const {
+    std::lock_guard openLock(openMutex_);
+    return reader_.joinable() && !readerDone_;
 }
 
 bool EvdevFilterBackend::NextEvent(FilterKeyEvent& event) {
@@ -265,12 +279,19 @@ void EvdevFilterBackend::ReadNode(Node& node) {
         }
         if (event.type == EV_KEY) {
             std::bitset<256> watched;
+            bool all = false;
             {
                 std::lock_guard lock(watchedMutex_);
-                watched = watched_;
+                // Watching all keys, every key with a key code is held back; buttons and keys
+                // without one (a mouse on the same device) still reach the system.
+                all = watchAll_;
+                watched = all ? std::bitset<256>().set() : watched_;
             }
             FilterKeyEvent entry;
             if (RouteKey(watched, node.heldInClone, event.code, event.value, entry)) {
+                entry.time = std::chrono::seconds(event.input_event_sec) +
+                             std::chrono::microseconds(event.input_event_usec);
+                entry.forRecording = all;
                 if (event.value != 2)
                     queue_.Push(entry);
                 continue;

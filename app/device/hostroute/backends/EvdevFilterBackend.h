@@ -41,6 +41,9 @@ public:
     bool Activate() override;
     bool NextEvent(FilterKeyEvent& event) override;
     void Stop() override;
+    // While at least one node is grabbed.
+    bool HoldsKeyboard() const override;
+    bool WatchAll(bool all) override;
 
     // The event nodes (/dev/input/eventN) of the keyboards with these ids; our own clones are
     // left out.
@@ -69,8 +72,9 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::mutex watchedMutex_;
     std::bitset<256> watched_;
+    bool watchAll_ = false; // under watchedMutex_
     FilterEventQueue queue_;
-    std::mutex openMutex_;
+    mutable std::mutex openMutex_;
     int stopFd_ = -1;
     std::thread reader_;
     std::atomic<bool> readerDone_{false};

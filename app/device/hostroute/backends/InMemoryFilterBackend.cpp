@@ -37,9 +37,22 @@ void InMemoryFilterBackend::Stop() {
     queue_.Cancel();
 }
 
-void InMemoryFilterBackend::Inject(int code, bool pressed) {
-    bool watched;
-    {
+bool InMemoryFilterBackend::HoldsKeyboard() const {
+    return open_ && holdsKeyboard_;
+}
+
+bool InMemoryFilterBackend::WatchAll(bool all) {
+    if (controlFails_) {
+        return false;
+    }
+    watchAll_ = all;
+    return true;
+}
+
+void InMemoryFilterBackend::Inject(int code, bool pressed, std::chrono::microseconds time) {
+    const bool all = watchAll_ && code > 0;
+    bool watched = all;
+    if (!watched) {
         std::lock_guard lock(mutex_);
         watched = std::find(watched_.begin(), watched_.end(), code) != watched_.end();
     }
@@ -47,7 +60,7 @@ void InMemoryFilterBackend::Inject(int code, bool pressed) {
         ++passedOn_;
         return;
     }
-    queue_.Push({code, 7, pressed});
+    queue_.Push({code, 7, pressed, time, all});
 }
 
 std::vector<InMemoryFilterBackend::Call> InMemoryFilterBackend::Calls() const {

@@ -27,9 +27,18 @@ public:
     bool Activate() override;
     bool NextEvent(FilterKeyEvent& event) override;
     void Stop() override;
+    // Only after SetHoldsKeyboard(true), and while open.
+    bool HoldsKeyboard() const override;
+    bool WatchAll(bool all) override;
 
-    // A key of the keyboard goes down or up: reported when watched, else passed on.
-    void Inject(int code, bool pressed);
+    // A key of the keyboard goes down or up: reported when watched (or when all keys are), else
+    // passed on. `time` is what the report carries.
+    void Inject(int code, bool pressed, std::chrono::microseconds time = std::chrono::microseconds(0));
+
+    // Whether the filter stands for a held keyboard (the simulated keyboard does not: recording
+    // takes the keys of the desktop's keyboard then).
+    void SetHoldsKeyboard(bool holds) { holdsKeyboard_ = holds; }
+    bool WatchingAll() const { return watchAll_.load(); }
 
     std::vector<Call> Calls() const;
     void ClearCalls();
@@ -47,6 +56,8 @@ private:
     FilterEventQueue queue_;
     std::atomic<bool> open_{false};
     std::atomic<bool> controlFails_{false};
+    std::atomic<bool> holdsKeyboard_{false};
+    std::atomic<bool> watchAll_{false};
     std::atomic<int> passedOn_{0};
 };
 
