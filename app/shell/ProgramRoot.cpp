@@ -139,6 +139,7 @@ void ProgramRoot::Shutdown() {
     }
     if (p.jobs) {
         p.jobs->StopMacros();
+        p.jobs->Updates().Stop(); // no transfer holds up the worker or the end
     }
     if (p.worker) {
         p.worker->Stop();
@@ -239,6 +240,9 @@ int ProgramRoot::Run() {
         p.tray->Start();
     }
     p.access->Link().PostJob(kJobFirstConnection);
+    if (!access.simulated) {
+        p.access->Link().PostJob(kJobSoftwareCheck); // asks the network on a thread of its own
+    }
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     Shutdown();
     return exitCode_;
