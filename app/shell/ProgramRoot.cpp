@@ -42,6 +42,8 @@ struct ProgramRoot::Parts {
         : window(actions), bridge(window), shell(runner), hostWindow(window) {
         bridge.SetKeyboardView(kMenuCustomKey, &keys);
         bridge.SetKeyboardView(kMenuLighting, &lighting);
+        bridge.SetKeyboardView(kMenuSettingsView, &settings);
+        bridge.SetFirmwareView(&settings);
         hostWindow.SetSources([this] { return keys.CurrentProfile(); },
                               [this] { return keys.CurrentLayer(); },
                               [this](int profile) { keys.SwitchProfile(profile); });

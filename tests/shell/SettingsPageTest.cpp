@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/controls/CCheckButton.h"
+#include "ui/controls/KeyboardCtrl.h"
 #include "ui/controls/MComboBox.h"
 #include "ui/controls/MText.h"
 #include "ui/controls/UpgradeButton.h"
@@ -301,6 +302,107 @@ TEST_F(SettingsPageTest, RestoringPutsTheUserSettingsBack) {
     EXPECT_FALSE(std::filesystem::exists(AutostartFile()));
     EXPECT_EQ(ReadUserSetting(L"LCID"), kLanguageChinese);
     EXPECT_EQ(page->LanguageList()->GetCurData(), kLanguageChinese);
+}
+
+// The firmware button and the keyboard's version show only for a connected keyboard of the second
+// family whose layout names a firmware; the version is the one read for the keyboard connected now.
+TEST_F(SettingsPageTest, TheFirmwareAreaFollowsTheConnectedModel) {
+    Open();
+    auto shown = [this] {
+        const bool button = page->Control(SettingsPage::kUpdateFirmware)->IsVisible() != 0;
+        EXPECT_EQ(page->Control(SettingsPage::kFirmwareVersion)->IsVisible() != 0, button);
+        return button;
+    };
+    EXPECT_FALSE(shown()) << "nothing is connected yet";
+
+    struct Case {
+        bool named;
+        bool connected;
+        int deviceType;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, 201, true},  {true, true, 299, true},   {true, true, 101, false},
+        {true, true, 300, false}, {false, true, 201, false}, {true, false, 201, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.named << " " << c.connected << " " << c.deviceType);
+        page->LayoutNamesFirmware(c.named);
+        page->ConnectedModel(c.connected, c.deviceType);
+        EXPECT_EQ(shown(), c.shown);
+    }
+
+    page->LayoutNamesFirmware(true);
+    page->ConnectedModel(true, 201);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: not read");
+    page->FirmwareVersionRead(0x105);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: 1.05");
+    ChooseLanguage(kLanguageChinese);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"键盘固件版本: 1.05");
+    ChooseLanguage(kLanguageEnglish);
+    // The same keyboard connected again keeps its version; another model's must be read anew.
+    page->ConnectedModel(true, 201);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: 1.05");
+    page->ConnectedModel(true, 202);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: not read");
+    page->FirmwareVersionRead(0x200);
+    page->ConnectedModel(false, 202);
+    page->ConnectedModel(true, 202);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: not read");
+}
+
+TEST(SettingsPageVersionTest, TheKeyboardsVersionIsShownAsMajorAndMinorByte) {
+    const std::pair<int, std::wstring> cases[] = {
+        {0x105, L"1.05"}, {0x10A, L"1.0a"}, {0, L"0.00"}, {0x1234, L"12.34"}, {0xFFFF, L"ff.ff"}, {-1, L""},
+    };
+    for (const auto& [version, text] : cases) {
+        EXPECT_EQ(SettingsPage::FirmwareVersionText(version), text) << version;
+    }
+}
+
+// Without a keyboard picture the choices stand in one column; the layout's picture puts the keyboard
+// on top and every choice below it, inside the card, none over another.
+TEST_F(SettingsPageTest, TheLayoutsKeyboardPutsTheChoicesBelowIt) {
+    Open();
+    auto* keyboard = dynamic_cast<KeyboardCtrl*>(page->Control(SettingsPage::kKeyboard));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_FALSE(keyboard->IsVisible());
+    const unsigned choices[] = {SettingsPage::kLanguageLabel,    SettingsPage::kLanguageList,
+                                SettingsPage::kStartWithSession, SettingsPage::kResetKeys,
+                                SettingsPage::kRestore,          SettingsPage::kUpdateSoftware,
+                                SettingsPage::kUpdateFirmware,   SettingsPage::kFirmwareVersion};
+    auto overlaps = [](const CRect& a, const CRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto checkInsideCard = [&] {
+        const CRect card = page->Control(SettingsPage::kBackground)->GetRect();
+        for (size_t i = 0; i < std::size(choices); ++i) {
+            const CRect rect = page->Control(choices[i])->GetRect();
+            SCOPED_TRACE(choices[i]);
+            EXPECT_GT(rect.Width(), 0);
+            EXPECT_TRUE(rect.left >= card.left && rect.right <= card.right && rect.top >= card.top &&
+                        rect.bottom <= card.bottom);
+            for (size_t j = i + 1; j < std::size(choices); ++j) {
+                EXPECT_FALSE(overlaps(rect, page->Control(choices[j])->GetRect())) << choices[j];
+            }
+        }
+    };
+    checkInsideCard();
+
+    page->ClearKeys();
+    page->SetPicture(KeyboardPicture{218, 150, 843, 326, L"keyboard/kw104.png"});
+    page->AddKey(KeyItem{L"Esc", L"", 0x29, KeyRect{10, 10, 50, 50}, L""});
+    Settle();
+    EXPECT_TRUE(keyboard->IsVisible());
+    EXPECT_EQ(keyboard->GetKeyCount(), 1);
+    const CRect view = keyboard->GetRect();
+    EXPECT_EQ(view.top, 150);
+    EXPECT_EQ(view.bottom, 150 + 326 + 6);
+    checkInsideCard();
+    for (unsigned id : choices) {
+        EXPECT_GT(page->Control(id)->GetRect().top, view.bottom) << id;
+    }
+    EXPECT_GT(page->Control(SettingsPage::kBackground)->GetRect().top, view.bottom);
 }
 
 TEST(ProgramSettingsTest, RestoreWritesAnyLanguageButEnglishAsChinese) {

@@ -214,6 +214,7 @@ JobContext DeviceLink::ContextFor(int code) {
         int version = 0;
         const int result = commands_.ReadVersion(version) ? version : -1;
         firmwareVersion_.store(result);
+        window_.ShowFirmwareVersion(result);
         return result;
     };
     return context;
