@@ -63,8 +63,18 @@ struct ProgramRoot::Parts {
         actions.reloadTexts = [this] { window.ReloadTexts(); };
         actions.resetProfileKeys = [this] { return keys.ResetProfileKeys() == KeyResult::Restored; };
         actions.restoreStore = [this] {
-            const bool fresh = ResetCurrentStore(ConfigStore::Instance());
-            profiles.LoadProfileList(); // the default profiles, shown and applied
+            const bool fresh = ResetRunningStore(
+                ConfigStore::Instance(), access ? &access->Link() : nullptr,
+                [this] {
+                    if (jobs) {
+                        jobs->StopMacros();
+                    }
+                },
+                [this] {
+                    profiles.LoadProfileList(); // the default profiles, shown and applied
+                    macros.LoadMacroList();
+                    lighting.FillModeList();
+                });
             if (access) {
                 access->Link().PostJob(kJobFactoryReset);
             }

@@ -90,6 +90,7 @@ void DeviceLink::SetFrameStreamer(std::function<void()> streamer) {
 }
 
 void DeviceLink::RunPass() {
+    std::lock_guard pass(passMutex_);
     // Timer resolution needs no raising here: pauses are slept against absolute deadlines.
     if (const std::optional<int> front = jobs_.Front()) {
         const int code = *front;
