@@ -470,5 +470,67 @@ TEST_F(Program, ChoosingChineseOnTheSettingsPageRedrawsEveryPagesTexts) {
     XCloseDisplay(probe);
 }
 
+// How many colours `pixels` (as Pixels gives them) hold.
+size_t Colours(const std::string& pixels) {
+    std::set<std::string> colours;
+    for (size_t i = 0; i + 3 <= pixels.size(); i += 3) {
+        colours.insert(pixels.substr(i, 3));
+    }
+    return colours.size();
+}
+
+// Restoring all settings from the settings page while the program runs on the simulated keyboard,
+// its worker and pages busy: the confirmation is clicked, the macro made before is gone from the
+// macro page and from the store, the keys and lighting pages still show their lists, and the
+// program ends normally afterwards (a sanitizer's finding would end it otherwise).
+TEST_F(Program, RestoringAllSettingsWhileRunningLeavesTheDefaultsShown) {
+    std::string output;
+    ASSERT_EQ(test::RunCommand(std::string(KW_CLI_BINARY) + " macros add 2>&1", output), 0) << output;
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    const pid_t program = Start("--simulate --no-host-route");
+    Window window = 0;
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }));
+    auto title = [&] { return Pixels(probe, window, 110, 70, 400, 44); };
+    ASSERT_TRUE(Until([&] { return Colours(title()) > 2; })) << "no page title after connecting";
+    auto showTab = [&](int tab) {
+        const std::string before = title();
+        test::Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
+        test::MovePointer(probe, window, 1200, 800);
+        Until([&] { return title() != before; }, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    // The macro list, the profile list and the lighting modes.
+    auto macroList = [&] { return Pixels(probe, window, 122, 192, 206, 300); };
+    auto profileList = [&] { return Pixels(probe, window, 122, 538, 172, 100); };
+    auto modeList = [&] { return Pixels(probe, window, 122, 498, 172, 220); };
+    showTab(2);
+    ASSERT_TRUE(Until([&] { return Colours(macroList()) > 2; }, 10)) << "the macro is not listed";
+
+    showTab(4);
+    test::Click(probe, window, 640, 616); // restore factory settings
+    Window box = 0;
+    ASSERT_TRUE(Until([&] {
+        const auto boxes = test::WindowsNamed(probe, "MessageBox");
+        return !boxes.empty() && Viewable(probe, box = boxes.front());
+    })) << "no confirmation was asked";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    test::Click(probe, box, 120, 175); // OK
+    ASSERT_TRUE(Until([&] { return test::WindowsNamed(probe, "MessageBox").empty(); }, 10));
+
+    showTab(2);
+    EXPECT_TRUE(Until([&] { return Colours(macroList()) == 1; }, 10)) << "the old macro is still shown";
+    showTab(1);
+    EXPECT_TRUE(Until([&] { return Colours(profileList()) > 2; }, 10)) << "no profiles are shown";
+    showTab(3);
+    EXPECT_TRUE(Until([&] { return Colours(modeList()) > 2; }, 10)) << "no lighting modes are shown";
+
+    SendMessage(probe, window, 0x69B, 0, 610);
+    EXPECT_EQ(Wait(program, 30), 0);
+    XCloseDisplay(probe);
+    ASSERT_EQ(test::RunCommand(std::string(KW_CLI_BINARY) + " macros list 2>&1", output), 0) << output;
+    EXPECT_EQ(output.find("Macro 1"), std::string::npos) << output;
+}
+
 } // namespace
 } // namespace kw
