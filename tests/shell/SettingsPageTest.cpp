@@ -278,6 +278,52 @@ TEST_F(SettingsPageTest, UpdateJobsMarkTheButtonsAndStartOnlyWhatTheUserAskedFor
     EXPECT_EQ(ends, 1);
 }
 
+TEST_F(SettingsPageTest, ADownloadShowsItsProgressOnItsButton) {
+    Open();
+    UpdateHooks hooks;
+    UpdateButtons buttons;
+    std::vector<std::function<void()>> onWindow;
+    buttons.Connect(
+        hooks, *page, [&](std::function<void()> task) { onWindow.push_back(std::move(task)); }, [] {});
+    auto run = [&] {
+        for (auto& task : onWindow) {
+            task();
+        }
+        onWindow.clear();
+    };
+    struct Case {
+        UpdateKind kind;
+        int percent; // -1: the download failed
+        std::wstring software;
+        std::wstring firmware;
+    };
+    const Case cases[] = {
+        {UpdateKind::Software, 0, L"Update software 0%", L"Update firmware"},
+        {UpdateKind::Software, 42, L"Update software 42%", L"Update firmware"},
+        {UpdateKind::Firmware, 10, L"Update software 42%", L"Update firmware 10%"},
+        {UpdateKind::Software, 100, L"Update software", L"Update firmware 10%"},
+        {UpdateKind::Firmware, -1, L"Update software", L"Update firmware"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        if (c.percent < 0) {
+            hooks.failed(c.kind, "the archive's signature does not verify");
+        } else {
+            hooks.progress(c.kind, c.percent);
+        }
+        EXPECT_FALSE(onWindow.empty()) << "shown from the worker's thread";
+        run();
+        EXPECT_EQ(Title(SettingsPage::kUpdateSoftware), c.software);
+        EXPECT_EQ(Title(SettingsPage::kUpdateFirmware), c.firmware);
+    }
+    // A language change keeps a running download's progress.
+    hooks.progress(UpdateKind::Software, 7);
+    run();
+    ChooseLanguage(kLanguageChinese);
+    EXPECT_EQ(Title(SettingsPage::kUpdateSoftware), L"更新软件 7%");
+    ChooseLanguage(kLanguageEnglish);
+}
+
 TEST_F(SettingsPageTest, RestoringPutsTheUserSettingsBack) {
     SettingsPage::Actions actions;
     bool restored = false;

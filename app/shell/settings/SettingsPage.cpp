@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <type_traits>
 
 namespace kw {
@@ -201,6 +202,14 @@ void SettingsPage::ReloadTexts() {
     for (const ButtonText& button : kButtons) {
         setText(button.id, button.text);
     }
+    // A running download shows how far it got.
+    for (const auto& [id, text, percent] :
+         {std::tuple{kUpdateSoftware, kTextUpdateSoftware, softwareProgress_},
+          std::tuple{kUpdateFirmware, kTextUpdateFirmware, firmwareProgress_}}) {
+        if (auto* control = dynamic_cast<MControlFont*>(Control(id)); control && percent >= 0) {
+            control->SetTitle((LoadText(text) + L" " + std::to_wstring(percent) + L"%").c_str());
+        }
+    }
     if (auto* version = dynamic_cast<MControlFont*>(Control(kFirmwareVersion))) {
         const std::wstring text = FirmwareVersionText(firmwareVersion_);
         version->SetTitle(
@@ -333,6 +342,11 @@ void SettingsPage::SetUpdateStatus(bool software, int status) {
     if (auto* button = dynamic_cast<UpgradeButton*>(Control(software ? kUpdateSoftware : kUpdateFirmware))) {
         button->SetUpgradeStatus(status);
     }
+}
+
+void SettingsPage::ShowUpdateProgress(bool software, int percent) {
+    (software ? softwareProgress_ : firmwareProgress_) = percent >= 100 ? -1 : std::max(percent, -1);
+    ReloadTexts();
 }
 
 void SettingsPage::ClearKeys() {

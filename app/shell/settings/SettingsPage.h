@@ -74,6 +74,9 @@ public:
 
     // The update buttons' status (0 nothing newer known, 1 newer known), set by the version checks.
     void SetUpdateStatus(bool software, int status);
+    // A download's progress on its button: 0 to 99 are shown after the button's text; 100 (done)
+    // or a negative value (failed) show the text alone again.
+    void ShowUpdateProgress(bool software, int percent);
 
     // KeyboardViewTarget: the layout's keyboard for this page.
     void ClearKeys() override;
@@ -115,6 +118,8 @@ private:
     bool connected_ = false;
     int deviceType_ = 0;
     int firmwareVersion_ = -1;
+    int softwareProgress_ = -1; // -1: no download running
+    int firmwareProgress_ = -1;
 };
 
 } // namespace kw

@@ -1,8 +1,9 @@
 #pragma once
 
 // The settings page's update buttons and the update jobs: a newer version found by a check puts the
-// badge on its button; a downloaded installer starts only when the user pressed a button for it
-// (a check's own download stays ready until then); once it has started the program ends.
+// badge on its button; a download shows its progress on its button; a downloaded installer starts only when
+// the user pressed a button for it (a check's own download stays ready until then); once it has started the
+// program ends.
 
 #include "app/update/UpdateJobs.h"
 
