@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace kw {
@@ -266,16 +269,43 @@ TEST_F(SettingsPageTest, UpdateJobsMarkTheButtonsAndStartOnlyWhatTheUserAskedFor
     EXPECT_EQ(status(SettingsPage::kUpdateFirmware), 1);
     EXPECT_EQ(status(SettingsPage::kUpdateSoftware), 0);
 
-    // A check's own download is not started; one the user asked for is, once.
-    EXPECT_FALSE(hooks.confirm("/tmp/installer"));
-    buttons.Requested();
-    EXPECT_TRUE(hooks.confirm("/tmp/installer"));
-    EXPECT_FALSE(hooks.confirm("/tmp/installer"));
+    // A check's own download is neither started nor asked about.
+    const std::filesystem::path installer = dir / "temp" / "Keyboard-Software-2.0.0";
+    const std::filesystem::path marker = dir / "started.txt";
+    test::WriteFile(installer, "#!/bin/sh\necho started > '" + marker.string() + "'\n");
+    std::filesystem::permissions(installer, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    onWindow.clear();
+    EXPECT_FALSE(hooks.confirm(installer));
+    EXPECT_TRUE(onWindow.empty());
 
-    hooks.endProgram();
-    EXPECT_EQ(ends, 0);
-    onWindow.back()();
-    EXPECT_EQ(ends, 1);
+    // One the user asked for: the window's thread asks whether the program may end for it. Declined,
+    // nothing starts and the program goes on; agreed, the installer starts and the program ends.
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        buttons.Requested();
+        prompts.asked.clear();
+        prompts.answer = agree;
+        EXPECT_FALSE(hooks.confirm(installer)) << "started on the job's thread";
+        EXPECT_TRUE(prompts.asked.empty()) << "asked on the job's thread";
+        ASSERT_EQ(onWindow.size(), 1u);
+        onWindow[0]();
+        onWindow.clear();
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].title, LoadText(156));
+        EXPECT_EQ(prompts.asked[0].text, LoadText(197));
+        EXPECT_TRUE(prompts.asked[0].withCancel);
+        EXPECT_EQ(ends, agree ? 1 : 0);
+    }
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(test::ReadFile(marker), "started\n");
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    // The request was used up: a later download is not offered.
+    EXPECT_FALSE(hooks.confirm(installer));
+    EXPECT_TRUE(onWindow.empty());
 }
 
 TEST_F(SettingsPageTest, ADownloadShowsItsProgressOnItsButton) {

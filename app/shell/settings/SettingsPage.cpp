@@ -44,6 +44,7 @@ constexpr int kTextRestoreTitle = 168;
 constexpr int kTextNoNewerSoftware = 175;
 constexpr int kTextNewerFirmware = 176;
 constexpr int kTextNoNewerFirmware = 177;
+constexpr int kTextInstallNow = 197;
 constexpr int kTextFirmwareVersion = 198;
 constexpr int kTextVersionUnknown = 199;
 
@@ -342,6 +343,11 @@ void SettingsPage::SetUpdateStatus(bool software, int status) {
     if (auto* button = dynamic_cast<UpgradeButton*>(Control(software ? kUpdateSoftware : kUpdateFirmware))) {
         button->SetUpgradeStatus(status);
     }
+}
+
+bool SettingsPage::AskToInstall(bool software) {
+    return prompts_.Message(LoadText(software ? kTextUpdateSoftware : kTextUpdateFirmware),
+                            LoadText(kTextInstallNow), true);
 }
 
 void SettingsPage::ShowUpdateProgress(bool software, int percent) {

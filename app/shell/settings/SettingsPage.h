@@ -77,6 +77,9 @@ public:
     // A download's progress on its button: 0 to 99 are shown after the button's text; 100 (done)
     // or a negative value (failed) show the text alone again.
     void ShowUpdateProgress(bool software, int percent);
+    // Before a downloaded installer (or firmware tool) is started and the program ends: true when
+    // the user agrees.
+    bool AskToInstall(bool software);
 
     // KeyboardViewTarget: the layout's keyboard for this page.
     void ClearKeys() override;

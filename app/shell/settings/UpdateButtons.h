@@ -23,7 +23,7 @@ public:
     void Connect(UpdateHooks& hooks, SettingsPage& page, OnWindow onWindow, std::function<void()> endProgram);
     // A button was pressed and confirmed: the next downloaded installer may start.
     void Requested() { requested_ = true; }
-    // What the jobs ask before starting an installer (any thread): true once per request.
+    // Whether a downloaded installer was asked for (any thread): true once per request.
     bool ConfirmStart() { return requested_.exchange(false); }
 
 private:
