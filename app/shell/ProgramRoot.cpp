@@ -48,6 +48,8 @@ struct ProgramRoot::Parts {
         : window(actions), bridge(window), shell(runner), hostWindow(window) {
         bridge.SetKeyboardView(kMenuCustomKey, &keys);
         bridge.SetKeyboardView(kMenuLighting, &lighting);
+        bridge.SetKeyboardView(kMenuSettingsView, &settings);
+        bridge.SetFirmwareView(&settings);
         hostWindow.SetSources([this] { return keys.CurrentProfile(); },
                               [this] { return keys.CurrentLayer(); },
                               [this](int profile) { keys.SwitchProfile(profile); });
@@ -67,8 +69,18 @@ struct ProgramRoot::Parts {
         actions.reloadTexts = [this] { window.ReloadTexts(); };
         actions.resetProfileKeys = [this] { return keys.ResetProfileKeys() == KeyResult::Restored; };
         actions.restoreStore = [this] {
-            const bool fresh = ResetCurrentStore(ConfigStore::Instance());
-            profiles.LoadProfileList(); // the default profiles, shown and applied
+            const bool fresh = ResetRunningStore(
+                ConfigStore::Instance(), access ? &access->Link() : nullptr,
+                [this] {
+                    if (jobs) {
+                        jobs->StopMacros();
+                    }
+                },
+                [this] {
+                    profiles.LoadProfileList(); // the default profiles, shown and applied
+                    macros.LoadMacroList();
+                    lighting.FillModeList();
+                });
             if (access) {
                 access->Link().PostJob(kJobFactoryReset);
             }
@@ -161,6 +173,7 @@ void ProgramRoot::Shutdown() {
     }
     if (p.jobs) {
         p.jobs->StopMacros();
+        p.jobs->Updates().Stop(); // no transfer holds up the worker or the end
     }
     if (p.worker) {
         p.worker->Stop();
@@ -272,6 +285,9 @@ int ProgramRoot::Run() {
         p.tray->Start();
     }
     p.access->Link().PostJob(kJobFirstConnection);
+    if (!access.simulated) {
+        p.access->Link().PostJob(kJobSoftwareCheck); // asks the network on a thread of its own
+    }
     p.window.ShowModal(vellum::SW_SHOWNORMAL);
     Shutdown();
     return exitCode_;

@@ -3,7 +3,7 @@
 namespace kw {
 
 void UpdateJobs::Register(DeviceLink& link) {
-    link.SetJobHandler(kJobSoftwareCheck, [this](const JobContext&) { RunSoftwareCheck(); });
+    link.SetJobHandler(kJobSoftwareCheck, [this](const JobContext&) { StartSoftwareCheck(); });
     link.SetJobHandler(kJobFirmwareVersion, [this, &link](const JobContext& context) {
         const int version = context.readFirmwareVersion ? context.readFirmwareVersion() : -1;
         if (RunFirmwareCheck(version)) {
@@ -14,6 +14,11 @@ void UpdateJobs::Register(DeviceLink& link) {
                        [this](const JobContext&) { RunDownload(UpdateKind::Software); });
     link.SetJobHandler(kJobFirmwareDownload,
                        [this](const JobContext&) { RunDownload(UpdateKind::Firmware); });
+}
+
+void UpdateJobs::Stop() {
+    service_.Stop();
+    check_.Stop();
 }
 
 void UpdateJobs::RunSoftwareCheck() {

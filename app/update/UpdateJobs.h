@@ -1,14 +1,16 @@
 #pragma once
 
-// Device jobs 12-15 on the worker: the software check (12) and the firmware check (13) ask the
-// update service; when the remote version is newer they mark the matching update button, and the
-// software check goes on with the software download while the firmware check queues job 15. The
+// Device jobs 12-15: the software check (12) and the firmware check (13) ask the update service;
+// when the remote version is newer they mark the matching update button, and the software check
+// goes on with the software download while the firmware check queues job 15. Job 12 only starts the
+// software check on a thread of its own, so the worker never waits on the network for it. The
 // download jobs (14, 15) download, verify and unpack in the worker's own time, reporting progress,
 // then ask the caller before the installer is started; only once it has started does the program
 // end.
 
 #include "app/device/link/DeviceLink.h"
 #include "app/update/HandOver.h"
+#include "app/update/UpdateCheckThread.h"
 #include "app/update/UpdateService.h"
 
 #include <functional>
@@ -36,6 +38,14 @@ public:
     UpdateHooks& Hooks() { return hooks_; }
 
     void RunSoftwareCheck();
+    // Job 12: RunSoftwareCheck on the check's own thread; returns at once. False while a check
+    // runs, and after Stop.
+    bool StartSoftwareCheck() { return check_.Start(); }
+    bool SoftwareCheckRunning() const { return check_.Running(); }
+    void WaitForSoftwareCheck() { check_.Wait(); }
+    // Before the program ends (any thread but the worker's while it runs a download): every
+    // transfer is abandoned, the check's thread joined, and nothing is asked of the service again.
+    void Stop();
     // `keyboardVersion` as the keyboard reported it (-1 when it did not answer); true when a newer
     // firmware is known (and job 15 should follow).
     bool RunFirmwareCheck(int keyboardVersion);
@@ -45,6 +55,7 @@ public:
 private:
     UpdateService& service_;
     UpdateHooks hooks_;
+    UpdateCheckThread check_{[this] { RunSoftwareCheck(); }, [this] { service_.Stop(); }};
 };
 
 } // namespace kw

@@ -11,25 +11,28 @@ namespace kw {
 
 namespace {
 
-// Registers a transfer as the running one for as long as it lives.
+// Registers a transfer as a running one for as long as it lives; one that starts after a stop is
+// cancelled at once.
 class RunningTransfer {
 public:
-    RunningTransfer(std::mutex& mutex, UpdateTransfer*& slot, bool cancelRequested, UpdateTransfer& transfer)
-        : mutex_(mutex), slot_(slot) {
+    RunningTransfer(std::mutex& mutex, std::vector<UpdateTransfer*>& running, const bool& stopped,
+                    UpdateTransfer& transfer)
+        : mutex_(mutex), running_(running), transfer_(transfer) {
         std::lock_guard lock(mutex_);
-        slot_ = &transfer;
-        if (cancelRequested) {
-            transfer.Cancel();
+        running_.push_back(&transfer_);
+        if (stopped) {
+            transfer_.Cancel();
         }
     }
     ~RunningTransfer() {
         std::lock_guard lock(mutex_);
-        slot_ = nullptr;
+        std::erase(running_, &transfer_);
     }
 
 private:
     std::mutex& mutex_;
-    UpdateTransfer*& slot_;
+    std::vector<UpdateTransfer*>& running_;
+    UpdateTransfer& transfer_;
 };
 
 std::string Trimmed(const std::string& text) {
@@ -95,14 +98,23 @@ std::string UpdateService::RemoteVersion(UpdateKind kind) const {
 
 bool UpdateService::Cancelled() const {
     std::lock_guard lock(mutex_);
-    return cancelRequested_;
+    return cancelRequested_ || stopped_;
 }
 
 void UpdateService::Cancel() {
     std::lock_guard lock(mutex_);
     cancelRequested_ = true;
-    if (running_) {
-        running_->Cancel();
+    for (UpdateTransfer* transfer : running_) {
+        transfer->Cancel();
+    }
+}
+
+void UpdateService::Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    cancelRequested_ = true;
+    for (UpdateTransfer* transfer : running_) {
+        transfer->Cancel();
     }
 }
 
@@ -120,7 +132,7 @@ VersionCheck UpdateService::CheckSoftware() {
     UpdateTransfer transfer(settings_.transfer);
     FetchResult reply;
     {
-        RunningTransfer running(mutex_, running_, false, transfer);
+        RunningTransfer running(mutex_, running_, stopped_, transfer);
         reply = transfer.FetchText(VersionAddress(UpdateKind::Software));
     }
     const std::string text = Trimmed(reply.text);
@@ -151,7 +163,7 @@ VersionCheck UpdateService::CheckFirmware(int keyboardVersion) {
     UpdateTransfer transfer(settings_.transfer);
     FetchResult reply;
     {
-        RunningTransfer running(mutex_, running_, false, transfer);
+        RunningTransfer running(mutex_, running_, stopped_, transfer);
         reply = transfer.FetchText(VersionAddress(UpdateKind::Firmware));
     }
     const std::string text = Trimmed(reply.text);
@@ -168,6 +180,7 @@ VersionCheck UpdateService::CheckFirmware(int keyboardVersion) {
 }
 
 PreparedUpdate UpdateService::Prepare(UpdateKind kind, const Progress& progress) {
+    std::lock_guard prepareLock(prepareMutex_[kind == UpdateKind::Software ? 0 : 1]);
     PreparedUpdate prepared;
     const std::string version = RemoteVersion(kind);
     if (!IsVersionText(version)) {
@@ -199,7 +212,7 @@ PreparedUpdate UpdateService::Prepare(UpdateKind kind, const Progress& progress)
         cancelRequested_ = false;
     }
     {
-        RunningTransfer running(mutex_, running_, false, transfer);
+        RunningTransfer running(mutex_, running_, stopped_, transfer);
         const std::string address = ArchiveAddress(kind, version);
         prepared.transfer = transfer.DownloadFile(address, archive, progress, &prepared.error);
         if (prepared.transfer != kTransferDone) {

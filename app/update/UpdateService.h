@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kw {
 
@@ -69,8 +70,10 @@ public:
     // verifies it and unpacks it there. Fails without any transfer when no remote version is known.
     PreparedUpdate Prepare(UpdateKind kind, const Progress& progress);
 
-    // Any thread: abandons the running transfer; the next Prepare or check starts afresh.
+    // Any thread: abandons the running transfers; the next Prepare or check starts afresh.
     void Cancel();
+    // Any thread: abandons the running transfers and refuses every later one (the program ends).
+    void Stop();
 
     // The current model's firmware address (the layout file's firmware url) changes with the model.
     void SetFirmwareBase(std::string base);
@@ -83,8 +86,12 @@ private:
     mutable std::mutex mutex_;
     std::string remoteSoftware_;
     std::string remoteFirmware_;
-    UpdateTransfer* running_ = nullptr; // guarded by mutex_
-    bool cancelRequested_ = false;      // guarded by mutex_
+    // The background check and a device job may transfer at the same time.
+    std::vector<UpdateTransfer*> running_; // guarded by mutex_
+    bool cancelRequested_ = false;         // guarded by mutex_
+    bool stopped_ = false;                 // guarded by mutex_
+    // One download of a kind at a time: both would write the same files.
+    std::mutex prepareMutex_[2];
 };
 
 } // namespace kw

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -354,6 +356,180 @@ TEST_F(Program, ClickingEachTabShowsItsPageTitle) {
     SendMessage(probe, window, 0x69B, 0, 610);
     EXPECT_EQ(Wait(program, 30), 0);
     XCloseDisplay(probe);
+}
+
+// The window as the screen shows it, written to `file` (PNG).
+bool SaveWindow(Display* display, Window window, const std::filesystem::path& file) {
+    const std::string pixels = Pixels(display, window, 0, 0, kWindowWidth, kWindowHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWindowWidth, kWindowHeight);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int row = 0; row < kWindowHeight; ++row) {
+        for (int column = 0; column < kWindowWidth; ++column) {
+            const size_t at = (static_cast<size_t>(row) * kWindowWidth + column) * 3;
+            std::uint32_t pixel = 0;
+            if (at + 3 <= pixels.size()) {
+                std::memcpy(&pixel, pixels.data() + at, 3);
+            }
+            reinterpret_cast<std::uint32_t*>(data + row * stride)[column] = pixel;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+// Choosing Chinese in the settings page's language list with the pointer: every page's texts are
+// drawn again in Chinese, the tab strip's labels and each page's title and own labels alike. Only
+// places that hold nothing but texts are compared (the keyboard's lights may move). With
+// KW_TEST_SCREENSHOTS naming a folder, the settings page is written there before and after.
+TEST_F(Program, ChoosingChineseOnTheSettingsPageRedrawsEveryPagesTexts) {
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    const pid_t program = Start("--simulate --no-host-route");
+    Window window = 0;
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }));
+    auto title = [&] { return Pixels(probe, window, 110, 70, 400, 44); };
+    ASSERT_TRUE(Until([&] {
+        const std::string band = title();
+        return std::set<char>(band.begin(), band.end()).size() > 2;
+    })) << "no page title after connecting";
+
+    struct Region {
+        const char* name;
+        int tab;
+        int x, y, width, height;
+    };
+    const Region regions[] = {
+        {"tab strip labels", 1, 0, 120, 96, 360},    {"keys: title", 1, 110, 70, 400, 44},
+        {"keys: layer tabs", 1, 313, 495, 300, 35},  {"macros: title", 2, 110, 70, 400, 44},
+        {"macros: settings", 2, 810, 150, 350, 430}, {"lighting: title", 3, 110, 70, 400, 44},
+        {"lighting: modes", 3, 121, 496, 175, 220},  {"lighting: labels", 3, 313, 495, 900, 40},
+        {"settings: title", 4, 110, 70, 400, 44},    {"settings: choices", 4, 119, 494, 1042, 200},
+    };
+    const char* keep = std::getenv("KW_TEST_SCREENSHOTS");
+    // Every region of every tab once its drawing has settled (two looks in a row agree).
+    auto look = [&](const char* shot) {
+        std::vector<std::string> seen;
+        for (int tab = 1; tab <= 4; ++tab) {
+            const std::string before = title();
+            test::Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
+            test::MovePointer(probe, window, 1200, 800); // no hover, no tip
+            Until([&] { return title() != before; }, 5);
+            for (const Region& region : regions) {
+                if (region.tab != tab) {
+                    continue;
+                }
+                std::string pixels;
+                const bool settled = Until(
+                    [&] {
+                        const std::string first =
+                            Pixels(probe, window, region.x, region.y, region.width, region.height);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                        pixels = Pixels(probe, window, region.x, region.y, region.width, region.height);
+                        return first == pixels;
+                    },
+                    15);
+                EXPECT_TRUE(settled) << region.name << " keeps changing";
+                seen.push_back(pixels);
+            }
+            if (tab == 4 && keep) {
+                EXPECT_TRUE(SaveWindow(probe, window, std::filesystem::path(keep) / shot));
+            }
+        }
+        return seen;
+    };
+    const std::vector<std::string> english = look("settings-english.png");
+    ASSERT_EQ(english.size(), std::size(regions));
+
+    // The settings page is shown: open the language list and pick its first item, Chinese.
+    constexpr int kListX = 298, kListBottom = 580;
+    const std::string before = title();
+    test::Click(probe, window, kListX, kListBottom - 19);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    test::Click(probe, window, kListX, kListBottom + 6 + 15);
+    ASSERT_TRUE(Until([&] { return title() != before; }, 10)) << "the settings page's title stayed English";
+
+    const std::vector<std::string> chinese = look("settings-chinese.png");
+    ASSERT_EQ(chinese.size(), std::size(regions));
+    for (size_t i = 0; i < std::size(regions); ++i) {
+        EXPECT_NE(chinese[i], english[i]) << regions[i].name << " was not drawn again in Chinese";
+    }
+    // The choice is the user's setting from now on.
+    std::string settings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "config")) {
+        if (entry.path().filename() == "settings.ini") {
+            settings = test::ReadFile(entry.path());
+        }
+    }
+    EXPECT_NE(settings.find("LCID=2052"), std::string::npos) << settings;
+
+    SendMessage(probe, window, 0x69B, 0, 610);
+    EXPECT_EQ(Wait(program, 30), 0);
+    XCloseDisplay(probe);
+}
+
+// How many colours `pixels` (as Pixels gives them) hold.
+size_t Colours(const std::string& pixels) {
+    std::set<std::string> colours;
+    for (size_t i = 0; i + 3 <= pixels.size(); i += 3) {
+        colours.insert(pixels.substr(i, 3));
+    }
+    return colours.size();
+}
+
+// Restoring all settings from the settings page while the program runs on the simulated keyboard,
+// its worker and pages busy: the confirmation is clicked, the macro made before is gone from the
+// macro page and from the store, the keys and lighting pages still show their lists, and the
+// program ends normally afterwards (a sanitizer's finding would end it otherwise).
+TEST_F(Program, RestoringAllSettingsWhileRunningLeavesTheDefaultsShown) {
+    std::string output;
+    ASSERT_EQ(test::RunCommand(std::string(KW_CLI_BINARY) + " macros add 2>&1", output), 0) << output;
+    Display* probe = XOpenDisplay(xvfb.Display());
+    ASSERT_NE(probe, nullptr);
+    const pid_t program = Start("--simulate --no-host-route");
+    Window window = 0;
+    ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }));
+    auto title = [&] { return Pixels(probe, window, 110, 70, 400, 44); };
+    ASSERT_TRUE(Until([&] { return Colours(title()) > 2; })) << "no page title after connecting";
+    auto showTab = [&](int tab) {
+        const std::string before = title();
+        test::Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
+        test::MovePointer(probe, window, 1200, 800);
+        Until([&] { return title() != before; }, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    // The macro list, the profile list and the lighting modes.
+    auto macroList = [&] { return Pixels(probe, window, 122, 192, 206, 300); };
+    auto profileList = [&] { return Pixels(probe, window, 122, 538, 172, 100); };
+    auto modeList = [&] { return Pixels(probe, window, 122, 498, 172, 220); };
+    showTab(2);
+    ASSERT_TRUE(Until([&] { return Colours(macroList()) > 2; }, 10)) << "the macro is not listed";
+
+    showTab(4);
+    test::Click(probe, window, 640, 616); // restore factory settings
+    Window box = 0;
+    ASSERT_TRUE(Until([&] {
+        const auto boxes = test::WindowsNamed(probe, "MessageBox");
+        return !boxes.empty() && Viewable(probe, box = boxes.front());
+    })) << "no confirmation was asked";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    test::Click(probe, box, 120, 175); // OK
+    ASSERT_TRUE(Until([&] { return test::WindowsNamed(probe, "MessageBox").empty(); }, 10));
+
+    showTab(2);
+    EXPECT_TRUE(Until([&] { return Colours(macroList()) == 1; }, 10)) << "the old macro is still shown";
+    showTab(1);
+    EXPECT_TRUE(Until([&] { return Colours(profileList()) > 2; }, 10)) << "no profiles are shown";
+    showTab(3);
+    EXPECT_TRUE(Until([&] { return Colours(modeList()) > 2; }, 10)) << "no lighting modes are shown";
+
+    SendMessage(probe, window, 0x69B, 0, 610);
+    EXPECT_EQ(Wait(program, 30), 0);
+    XCloseDisplay(probe);
+    ASSERT_EQ(test::RunCommand(std::string(KW_CLI_BINARY) + " macros list 2>&1", output), 0) << output;
+    EXPECT_EQ(output.find("Macro 1"), std::string::npos) << output;
 }
 
 } // namespace

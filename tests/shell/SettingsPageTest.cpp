@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/controls/CCheckButton.h"
+#include "ui/controls/KeyboardCtrl.h"
 #include "ui/controls/MComboBox.h"
 #include "ui/controls/MText.h"
 #include "ui/controls/UpgradeButton.h"
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace kw {
@@ -265,16 +269,89 @@ TEST_F(SettingsPageTest, UpdateJobsMarkTheButtonsAndStartOnlyWhatTheUserAskedFor
     EXPECT_EQ(status(SettingsPage::kUpdateFirmware), 1);
     EXPECT_EQ(status(SettingsPage::kUpdateSoftware), 0);
 
-    // A check's own download is not started; one the user asked for is, once.
-    EXPECT_FALSE(hooks.confirm("/tmp/installer"));
-    buttons.Requested();
-    EXPECT_TRUE(hooks.confirm("/tmp/installer"));
-    EXPECT_FALSE(hooks.confirm("/tmp/installer"));
+    // A check's own download is neither started nor asked about.
+    const std::filesystem::path installer = dir / "temp" / "Keyboard-Software-2.0.0";
+    const std::filesystem::path marker = dir / "started.txt";
+    test::WriteFile(installer, "#!/bin/sh\necho started > '" + marker.string() + "'\n");
+    std::filesystem::permissions(installer, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    onWindow.clear();
+    EXPECT_FALSE(hooks.confirm(installer));
+    EXPECT_TRUE(onWindow.empty());
 
-    hooks.endProgram();
-    EXPECT_EQ(ends, 0);
-    onWindow.back()();
-    EXPECT_EQ(ends, 1);
+    // One the user asked for: the window's thread asks whether the program may end for it. Declined,
+    // nothing starts and the program goes on; agreed, the installer starts and the program ends.
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        buttons.Requested();
+        prompts.asked.clear();
+        prompts.answer = agree;
+        EXPECT_FALSE(hooks.confirm(installer)) << "started on the job's thread";
+        EXPECT_TRUE(prompts.asked.empty()) << "asked on the job's thread";
+        ASSERT_EQ(onWindow.size(), 1u);
+        onWindow[0]();
+        onWindow.clear();
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].title, LoadText(156));
+        EXPECT_EQ(prompts.asked[0].text, LoadText(197));
+        EXPECT_TRUE(prompts.asked[0].withCancel);
+        EXPECT_EQ(ends, agree ? 1 : 0);
+    }
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(test::ReadFile(marker), "started\n");
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    // The request was used up: a later download is not offered.
+    EXPECT_FALSE(hooks.confirm(installer));
+    EXPECT_TRUE(onWindow.empty());
+}
+
+TEST_F(SettingsPageTest, ADownloadShowsItsProgressOnItsButton) {
+    Open();
+    UpdateHooks hooks;
+    UpdateButtons buttons;
+    std::vector<std::function<void()>> onWindow;
+    buttons.Connect(
+        hooks, *page, [&](std::function<void()> task) { onWindow.push_back(std::move(task)); }, [] {});
+    auto run = [&] {
+        for (auto& task : onWindow) {
+            task();
+        }
+        onWindow.clear();
+    };
+    struct Case {
+        UpdateKind kind;
+        int percent; // -1: the download failed
+        std::wstring software;
+        std::wstring firmware;
+    };
+    const Case cases[] = {
+        {UpdateKind::Software, 0, L"Update software 0%", L"Update firmware"},
+        {UpdateKind::Software, 42, L"Update software 42%", L"Update firmware"},
+        {UpdateKind::Firmware, 10, L"Update software 42%", L"Update firmware 10%"},
+        {UpdateKind::Software, 100, L"Update software", L"Update firmware 10%"},
+        {UpdateKind::Firmware, -1, L"Update software", L"Update firmware"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        if (c.percent < 0) {
+            hooks.failed(c.kind, "the archive's signature does not verify");
+        } else {
+            hooks.progress(c.kind, c.percent);
+        }
+        EXPECT_FALSE(onWindow.empty()) << "shown from the worker's thread";
+        run();
+        EXPECT_EQ(Title(SettingsPage::kUpdateSoftware), c.software);
+        EXPECT_EQ(Title(SettingsPage::kUpdateFirmware), c.firmware);
+    }
+    // A language change keeps a running download's progress.
+    hooks.progress(UpdateKind::Software, 7);
+    run();
+    ChooseLanguage(kLanguageChinese);
+    EXPECT_EQ(Title(SettingsPage::kUpdateSoftware), L"更新软件 7%");
+    ChooseLanguage(kLanguageEnglish);
 }
 
 TEST_F(SettingsPageTest, RestoringPutsTheUserSettingsBack) {
@@ -301,6 +378,107 @@ TEST_F(SettingsPageTest, RestoringPutsTheUserSettingsBack) {
     EXPECT_FALSE(std::filesystem::exists(AutostartFile()));
     EXPECT_EQ(ReadUserSetting(L"LCID"), kLanguageChinese);
     EXPECT_EQ(page->LanguageList()->GetCurData(), kLanguageChinese);
+}
+
+// The firmware button and the keyboard's version show only for a connected keyboard of the second
+// family whose layout names a firmware; the version is the one read for the keyboard connected now.
+TEST_F(SettingsPageTest, TheFirmwareAreaFollowsTheConnectedModel) {
+    Open();
+    auto shown = [this] {
+        const bool button = page->Control(SettingsPage::kUpdateFirmware)->IsVisible() != 0;
+        EXPECT_EQ(page->Control(SettingsPage::kFirmwareVersion)->IsVisible() != 0, button);
+        return button;
+    };
+    EXPECT_FALSE(shown()) << "nothing is connected yet";
+
+    struct Case {
+        bool named;
+        bool connected;
+        int deviceType;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, 201, true},  {true, true, 299, true},   {true, true, 101, false},
+        {true, true, 300, false}, {false, true, 201, false}, {true, false, 201, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.named << " " << c.connected << " " << c.deviceType);
+        page->LayoutNamesFirmware(c.named);
+        page->ConnectedModel(c.connected, c.deviceType);
+        EXPECT_EQ(shown(), c.shown);
+    }
+
+    page->LayoutNamesFirmware(true);
+    page->ConnectedModel(true, 201);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: not read");
+    page->FirmwareVersionRead(0x105);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: 1.05");
+    ChooseLanguage(kLanguageChinese);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"键盘固件版本: 1.05");
+    ChooseLanguage(kLanguageEnglish);
+    // The same keyboard connected again keeps its version; another model's must be read anew.
+    page->ConnectedModel(true, 201);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: 1.05");
+    page->ConnectedModel(true, 202);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: not read");
+    page->FirmwareVersionRead(0x200);
+    page->ConnectedModel(false, 202);
+    page->ConnectedModel(true, 202);
+    EXPECT_EQ(Title(SettingsPage::kFirmwareVersion), L"Keyboard firmware: not read");
+}
+
+TEST(SettingsPageVersionTest, TheKeyboardsVersionIsShownAsMajorAndMinorByte) {
+    const std::pair<int, std::wstring> cases[] = {
+        {0x105, L"1.05"}, {0x10A, L"1.0a"}, {0, L"0.00"}, {0x1234, L"12.34"}, {0xFFFF, L"ff.ff"}, {-1, L""},
+    };
+    for (const auto& [version, text] : cases) {
+        EXPECT_EQ(SettingsPage::FirmwareVersionText(version), text) << version;
+    }
+}
+
+// Without a keyboard picture the choices stand in one column; the layout's picture puts the keyboard
+// on top and every choice below it, inside the card, none over another.
+TEST_F(SettingsPageTest, TheLayoutsKeyboardPutsTheChoicesBelowIt) {
+    Open();
+    auto* keyboard = dynamic_cast<KeyboardCtrl*>(page->Control(SettingsPage::kKeyboard));
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_FALSE(keyboard->IsVisible());
+    const unsigned choices[] = {SettingsPage::kLanguageLabel,    SettingsPage::kLanguageList,
+                                SettingsPage::kStartWithSession, SettingsPage::kResetKeys,
+                                SettingsPage::kRestore,          SettingsPage::kUpdateSoftware,
+                                SettingsPage::kUpdateFirmware,   SettingsPage::kFirmwareVersion};
+    auto overlaps = [](const CRect& a, const CRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto checkInsideCard = [&] {
+        const CRect card = page->Control(SettingsPage::kBackground)->GetRect();
+        for (size_t i = 0; i < std::size(choices); ++i) {
+            const CRect rect = page->Control(choices[i])->GetRect();
+            SCOPED_TRACE(choices[i]);
+            EXPECT_GT(rect.Width(), 0);
+            EXPECT_TRUE(rect.left >= card.left && rect.right <= card.right && rect.top >= card.top &&
+                        rect.bottom <= card.bottom);
+            for (size_t j = i + 1; j < std::size(choices); ++j) {
+                EXPECT_FALSE(overlaps(rect, page->Control(choices[j])->GetRect())) << choices[j];
+            }
+        }
+    };
+    checkInsideCard();
+
+    page->ClearKeys();
+    page->SetPicture(KeyboardPicture{218, 150, 843, 326, L"keyboard/kw104.png"});
+    page->AddKey(KeyItem{L"Esc", L"", 0x29, KeyRect{10, 10, 50, 50}, L""});
+    Settle();
+    EXPECT_TRUE(keyboard->IsVisible());
+    EXPECT_EQ(keyboard->GetKeyCount(), 1);
+    const CRect view = keyboard->GetRect();
+    EXPECT_EQ(view.top, 150);
+    EXPECT_EQ(view.bottom, 150 + 326 + 6);
+    checkInsideCard();
+    for (unsigned id : choices) {
+        EXPECT_GT(page->Control(id)->GetRect().top, view.bottom) << id;
+    }
+    EXPECT_GT(page->Control(SettingsPage::kBackground)->GetRect().top, view.bottom);
 }
 
 TEST(ProgramSettingsTest, RestoreWritesAnyLanguageButEnglishAsChinese) {

@@ -3,12 +3,15 @@
 // gone.
 
 #include "app/shell/settings/StoreReset.h"
+#include "app/device/link/DeviceWorker.h"
 #include "app/store/ConfigStore.h"
+#include "tests/device/link/LinkRig.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace kw {
@@ -84,6 +87,65 @@ TEST_F(StoreResetTest, AResetUnderLoadLeavesAFreshWorkingStore) {
 TEST_F(StoreResetTest, NoChosenFileIsNoReset) {
     EXPECT_FALSE(ResetCurrentStore(store));
     EXPECT_FALSE(ResetStore(store, {}, model));
+}
+
+// Restoring while the device worker runs one job after another: each job writes a row and reads it
+// back in two statements with a pause between them, as jobs pause between their reports. The worker
+// is held for the reset, so no job writes to the old file and reads from the new one; the pages are
+// shown the fresh store, and repeating macros are ended first.
+TEST_F(StoreResetTest, ARestoreWhileTheWorkerRunsNeverSplitsAJob) {
+    ASSERT_TRUE(store.OpenStore(dir.path(), model));
+    ASSERT_TRUE(store.CreateDefaultProfiles({L"Profile 1", L"Profile 2"}));
+    test::LinkRig rig;
+    rig.Connect(test::Cable201());
+    std::atomic<int> jobs{0};
+    std::atomic<int> split{0};
+    std::atomic<bool> stop{false};
+    rig.link.SetJobHandler(kJobRefreshPages, [&](const JobContext&) {
+        const int id = store.AddMacro(L"job");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<MacroRecord> macros;
+        store.ListMacros(macros);
+        const bool found = std::any_of(macros.begin(), macros.end(),
+                                       [id](const MacroRecord& macro) { return macro.macro_id == id; });
+        if (id <= 0 || !found) {
+            split.fetch_add(1);
+        }
+        jobs.fetch_add(1);
+        if (!stop.load()) {
+            rig.link.PostJob(kJobRefreshPages); // the next job at once
+        }
+    });
+    DeviceWorker worker(rig.link);
+    worker.Start();
+    rig.link.PostJob(kJobRefreshPages);
+
+    int macrosStopped = 0;
+    for (int restore = 0; restore < 20; ++restore) {
+        SCOPED_TRACE(restore);
+        const int before = jobs.load();
+        while (jobs.load() < before + 3) {
+            std::this_thread::yield();
+        }
+        // At another moment of the worker's pass each time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(restore % 13 * 2));
+        int shownProfiles = -1;
+        EXPECT_TRUE(ResetRunningStore(
+            store, &rig.link, [&] { ++macrosStopped; },
+            [&] {
+                std::vector<ProfileRecord> profiles;
+                shownProfiles = store.ListProfiles(profiles);
+            }));
+        EXPECT_EQ(shownProfiles, 0) << "the pages were shown the old store";
+    }
+    stop = true;
+    worker.Stop();
+    EXPECT_EQ(split.load(), 0) << "a job saw both stores";
+    EXPECT_EQ(macrosStopped, 20);
+
+    ASSERT_TRUE(store.Close());
+    EXPECT_FALSE(Exists("-wal"));
+    EXPECT_FALSE(Exists("-shm"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/update/UpdateService.h"
+#include "app/device/link/DeviceWorker.h"
 #include "app/update/HandOver.h"
 #include "app/update/UpdateJobs.h"
 #include "tests/device/link/LinkRig.h"
@@ -6,16 +7,41 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kw {
 namespace {
 
 using test::MakeZip;
+using namespace std::chrono_literals;
+
+// A port of 127.0.0.1 that was just free: nothing listens there.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return port;
+}
 
 // One HTTPS update service for the whole suite; each test gets its own data folder, key pair and
 // served files below a folder of its own.
@@ -327,6 +353,105 @@ TEST_F(UpdateServiceTest, OlderFirmwareOnAConnectedKeyboardLeadsThroughTheJobsTo
         EXPECT_EQ(asked, expectTool ? std::vector{settings_.tempFolder / "FirmwareUpdateTool-106"}
                                     : std::vector<std::filesystem::path>{});
     }
+}
+
+// Job 12 only starts the software check; the check asks the service on a thread of its own and
+// marks the button, downloads and asks from there. Whatever the service does, the check ends.
+TEST_F(UpdateServiceTest, TheStartCheckAsksTheServiceOffTheWorker) {
+    const std::string archive = MakeZip({{"Keyboard-Software-2.0.0", "#!/bin/sh\nexit 0\n", 0100755}});
+    ServeSoftware("2.0.0", archive, &signer_);
+    Serve("same/version", "1.0.1");
+    const struct {
+        const char* name;
+        std::string base;
+        bool newer;
+    } cases[] = {
+        {"newer", settings_.softwareBase, true},
+        {"same version", server_->Address(site_ + "/same/"), false},
+        {"no version served", server_->Address(site_ + "/none/"), false},
+        {"closed port", "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(settings_.tempFolder);
+        UpdateSettings settings = settings_;
+        settings.softwareBase = c.base;
+        UpdateService service(settings);
+        std::mutex mutex;
+        std::vector<std::thread::id> marks;
+        std::vector<std::filesystem::path> asked;
+        int lastPercent = -1;
+        UpdateHooks hooks;
+        hooks.markNewer = [&](UpdateKind kind) {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(kind, UpdateKind::Software);
+            marks.push_back(std::this_thread::get_id());
+        };
+        hooks.progress = [&](UpdateKind, int percent) {
+            std::lock_guard lock(mutex);
+            lastPercent = percent;
+        };
+        hooks.confirm = [&](const std::filesystem::path& program) {
+            std::lock_guard lock(mutex);
+            asked.push_back(program);
+            return false; // nobody pressed the button
+        };
+        hooks.endProgram = [] { ADD_FAILURE() << "the program would end"; };
+        UpdateJobs jobs(service, hooks);
+        test::LinkRig rig;
+        jobs.Register(rig.link);
+        rig.link.PostJob(kJobSoftwareCheck); // runs with no keyboard connected
+        rig.link.RunPass();
+        EXPECT_EQ(rig.link.PendingJobs(), 0u);
+        jobs.WaitForSoftwareCheck();
+        EXPECT_FALSE(jobs.SoftwareCheckRunning());
+
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(marks.size(), c.newer ? 1u : 0u);
+        if (c.newer) {
+            EXPECT_NE(marks[0], std::this_thread::get_id()) << "the worker's thread asked the network";
+            EXPECT_EQ(lastPercent, 100);
+            EXPECT_EQ(asked, std::vector{settings_.tempFolder / "Keyboard-Software-2.0.0"});
+        } else {
+            EXPECT_EQ(lastPercent, -1);
+            EXPECT_TRUE(asked.empty());
+            EXPECT_FALSE(std::filesystem::exists(settings_.tempFolder / "Keyboard-Software-2.0.0.zip"));
+        }
+    }
+}
+
+// A service that answers with its headers and then nothing: a device job posted behind job 12 runs
+// while the check still waits, and ending abandons the check instead of waiting the reply out (which
+// would come, newer, after 30 s).
+TEST_F(UpdateServiceTest, ASilentServiceHoldsUpNoDeviceJobAndTheEndCancelsIt) {
+    Serve("sw/version", "9.9.9");
+    settings_.softwareBase = server_->Address("slow/" + site_ + "/sw/");
+    settings_.transfer.stallSeconds = 120;
+    UpdateService service(settings_);
+    std::atomic<int> marks{0};
+    UpdateHooks hooks;
+    hooks.markNewer = [&](UpdateKind) { ++marks; };
+    UpdateJobs jobs(service, hooks);
+    test::LinkRig rig;
+    jobs.Register(rig.link);
+    rig.Connect(test::Cable201()); // a device job needs a keyboard
+    std::promise<void> ran;
+    rig.link.SetJobHandler(kJobRefreshPages, [&](const JobContext&) { ran.set_value(); });
+    DeviceWorker worker(rig.link);
+    worker.Start();
+
+    rig.link.PostJob(kJobSoftwareCheck);
+    rig.link.PostJob(kJobRefreshPages);
+    ASSERT_EQ(ran.get_future().wait_for(20s), std::future_status::ready) << "the device job waited";
+    EXPECT_TRUE(jobs.SoftwareCheckRunning()) << "the silent service cannot have answered";
+    worker.Stop();
+
+    jobs.Stop();
+    EXPECT_FALSE(jobs.SoftwareCheckRunning());
+    EXPECT_EQ(marks.load(), 0);
+    // Once stopped, no check starts again and the service refuses to transfer.
+    EXPECT_FALSE(jobs.StartSoftwareCheck());
+    EXPECT_FALSE(service.CheckSoftware().answered);
 }
 
 } // namespace

@@ -90,6 +90,7 @@ void DeviceLink::SetFrameStreamer(std::function<void()> streamer) {
 }
 
 void DeviceLink::RunPass() {
+    std::lock_guard pass(passMutex_);
     // Timer resolution needs no raising here: pauses are slept against absolute deadlines.
     if (const std::optional<int> front = jobs_.Front()) {
         const int code = *front;
@@ -214,6 +215,7 @@ JobContext DeviceLink::ContextFor(int code) {
         int version = 0;
         const int result = commands_.ReadVersion(version) ? version : -1;
         firmwareVersion_.store(result);
+        window_.ShowFirmwareVersion(result);
         return result;
     };
     return context;

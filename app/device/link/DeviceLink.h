@@ -85,6 +85,10 @@ public:
 
     // One worker pass: at most one job, then streaming when idle, then one queued macro.
     void RunPass();
+    // Any thread but the worker's: waits for the running pass to end and keeps the worker from
+    // starting another while the returned lock is held (the store is replaced meanwhile). A pass
+    // that plays a repeating macro ends only with the macro, which should be stopped first.
+    std::unique_lock<std::mutex> HoldPasses() { return std::unique_lock(passMutex_); }
     // Nothing is queued and no light frame is due: the worker may sleep until a job is posted
     // (the window showing the lighting page is seen at the worker's next idle pass).
     bool Idle() const;
@@ -130,6 +134,8 @@ private:
 
     JobQueue jobs_;
     JobQueue macros_;
+
+    std::mutex passMutex_; // held by every pass
 
     mutable std::mutex modesMutex_;
     std::vector<ModeEntry> modes_;

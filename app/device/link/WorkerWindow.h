@@ -34,6 +34,9 @@ public:
     virtual void HidePopups() {}
     virtual void ShowConnection(ConnectionState /*state*/, int /*connectionKind*/) {}
 
+    // Job 13 read the keyboard's firmware version (-1: the keyboard did not answer).
+    virtual void ShowFirmwareVersion(int /*version*/) {}
+
     // The first connection starts the audio visualiser.
     virtual void StartVisualiser() {}
     // After a factory reset: refresh the macro, profile and lighting views.

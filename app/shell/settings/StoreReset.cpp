@@ -1,5 +1,6 @@
 #include "app/shell/settings/StoreReset.h"
 
+#include "app/device/link/DeviceLink.h"
 #include "app/store/ConfigStore.h"
 #include "base/TextConvert.h"
 
@@ -36,6 +37,25 @@ bool ResetCurrentStore(ConfigStore& store) {
     // "<data folder>/db/<model>_data_v1.db"; a "/" of the model's name is a "_" in the file's.
     return ResetStore(store, file.parent_path().parent_path(),
                       name.substr(0, name.size() - kStoreSuffix.size()));
+}
+
+bool ResetRunningStore(ConfigStore& store, DeviceLink* link, const std::function<void()>& stopMacros,
+                       const std::function<void()>& showStore) {
+    if (stopMacros) {
+        stopMacros();
+    }
+    bool fresh = false;
+    {
+        std::unique_lock<std::mutex> worker;
+        if (link) {
+            worker = link->HoldPasses();
+        }
+        fresh = ResetCurrentStore(store);
+    }
+    if (showStore) {
+        showStore();
+    }
+    return fresh;
 }
 
 } // namespace kw

@@ -47,8 +47,27 @@ void WindowBridge::MakeModelCurrent(int deviceType) {
 void WindowBridge::ShowConnection(ConnectionState state, int connectionKind) {
     const ConnectionView connection{state, connectionKind, link_ ? link_->DeviceType() : 0};
     window_.RunOnWindowThread([connection](KeyboardDlg& window) { window.ShowConnection(connection); });
+    if (FirmwareView* firmware = firmware_) {
+        window_.RunOnWindowThread([firmware, connection](KeyboardDlg&) {
+            firmware->ConnectedModel(connection.state == ConnectionState::Connected, connection.deviceType);
+        });
+    }
     if (connectionListener_) {
         connectionListener_(state, connectionKind);
+    }
+}
+
+void WindowBridge::ShowFirmwareVersion(int version) {
+    if (FirmwareView* firmware = firmware_) {
+        window_.RunOnWindowThread(
+            [firmware, version](KeyboardDlg&) { firmware->FirmwareVersionRead(version); });
+    }
+}
+
+void WindowBridge::ShowFirmwareButton(bool visible) {
+    if (FirmwareView* firmware = firmware_) {
+        window_.RunOnWindowThread(
+            [firmware, visible](KeyboardDlg&) { firmware->LayoutNamesFirmware(visible); });
     }
 }
 

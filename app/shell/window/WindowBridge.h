@@ -8,6 +8,7 @@
 #include "app/device/link/WorkerWindow.h"
 #include "app/device/product/DeviceCatalogView.h"
 #include "app/shell/WaitToken.h"
+#include "app/shell/window/FirmwareView.h"
 #include "app/shell/window/KeyboardDlg.h"
 #include "app/shell/window/KeyboardViewTarget.h"
 
@@ -34,6 +35,8 @@ public:
     // The view that receives the keys of the layout views named `viewBit` (kMenuCustomKey, ...), on the
     // window's thread; set before the worker starts. Null: that view's keys go nowhere.
     void SetKeyboardView(int viewBit, KeyboardViewTarget* view);
+    // Where the firmware is shown; set before the worker starts.
+    void SetFirmwareView(FirmwareView* view) { firmware_ = view; }
 
     // A page about to post a job that it waits for: the token its wait dialog attaches to. The
     // worker completes it when the job is done or dropped, also before the dialog shows.
@@ -48,10 +51,12 @@ public:
     void MakeModelCurrent(int deviceType) override;
     void ShowConnection(ConnectionState state, int connectionKind) override;
     bool LightingPageShown() override { return window_.LightingPageShown(); }
+    void ShowFirmwareVersion(int version) override;
 
     // DeviceCatalogView (the models are listed before the window is made; the rest any time)
     void AddDevice(const std::wstring& name, int deviceType) override { window_.AddDevice(name, deviceType); }
     void ShowTabItem(int item, bool visible) override;
+    void ShowFirmwareButton(bool visible) override;
     void ClearKeyboardView(int viewBit) override;
     void SetKeyboardPicture(int viewBit, const KeyboardPicture& picture) override;
     void AddKeyItem(int viewBit, const KeyItem& item) override;
@@ -61,6 +66,7 @@ private:
 
     KeyboardDlg& window_;
     std::vector<std::pair<int, KeyboardViewTarget*>> views_;
+    FirmwareView* firmware_ = nullptr;
     const DeviceLink* link_ = nullptr;
     std::function<void(ConnectionState, int)> connectionListener_;
     std::function<void(int)> modelLoader_;
