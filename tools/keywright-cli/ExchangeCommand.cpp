@@ -48,7 +48,10 @@ int OpenStore(CliContext& context, ConfigStore& store) {
 std::string JsonTexts(const std::vector<std::wstring>& texts) {
     std::string out = "[";
     for (size_t i = 0; i < texts.size(); ++i) {
-        out += (i ? "," : "") + JsonString(Utf8(texts[i]));
+        if (i > 0) {
+            out += ',';
+        }
+        out += JsonString(Utf8(texts[i]));
     }
     return out + "]";
 }
