@@ -1,10 +1,18 @@
-// The music level reporter: how long after a tone starts the level report reflects it, on an
-// in-memory source (the reporter's own share) and through a private sound server (the whole way
-// from the player to the report), and the CPU the capture and reporter threads take per second.
+// The music lighting's latency and cost: how long after a tone starts the level report reflects it,
+// on an in-memory source (the reporter's own share) and through a private sound server (the whole
+// way from the player to the report); the same for the first light frame of the music picture that
+// reaches a simulated keyboard through a real worker thread; and the CPU the capture and reporter
+// threads take per second.
 
+#include "app/device/link/DeviceWorker.h"
+#include "app/device/link/SystemClock.h"
+#include "app/device/protocol/InMemoryKeyColourView.h"
+#include "app/lighting/LightingJobs.h"
 #include "app/lighting/music/LevelReporter.h"
 #include "app/lighting/music/MemoryAudioSource.h"
+#include "app/lighting/music/MusicLighting.h"
 #include "app/lighting/music/PulseLoopbackSource.h"
+#include "sim/SimulatedHid.h"
 #include "tests/support/PulseServer.h"
 
 #include <benchmark/benchmark.h>
@@ -217,6 +225,112 @@ void BM_LevelLatencyThroughServer(benchmark::State& state) {
     state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(BM_LevelLatencyThroughServer)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A tone handed to the sound server until the first light frame of the music picture that shows it
+// has reached the simulated keyboard: the player's buffer, the output's block, the capture's
+// fragments, the visualizer's 15 ms frames, the worker's 16 ms passes and the frame's six parts.
+// White foreground on a black background: while silent every key is dark and nothing is sent, so
+// the first frame sent after the onset is the one that reflects it.
+struct ShownWindow : WorkerWindow {
+    bool LightingPageShown() override { return true; }
+};
+
+void BM_LightFrameLatencyThroughServer(benchmark::State& state) {
+    PrivateServer server;
+    if (!server.Ready()) {
+        state.SkipWithError("no private sound server (pulseaudio not installed?)");
+        return;
+    }
+    PulseLoopbackSource source("bench");
+    Player player;
+    if (!WaitForCapture(source) || !player.Ok()) {
+        state.SkipWithError("capture or player did not open");
+        return;
+    }
+    server.server->RenderInSmallBlocks();
+
+    ModeEntry cable;
+    cable.device_type = 101;
+    cable.vid = 0x1209;
+    cable.pid = 0x0004;
+    cable.hid_interface = L"VID_1209&PID_0004&MI_02";
+    auto clock = std::make_shared<SystemClock>();
+    auto hid = std::make_shared<SimulatedHid>(clock);
+    HidDeviceManager manager{hid, clock};
+    manager.AddKnown(KnownDevice{0x1209, 0x0004, L"", 101, 0, L"VID_1209&PID_0004&MI_02"});
+    ShownWindow window;
+    DeviceLink link{manager, *clock, window};
+    link.SetModes({cable});
+    link.SetDeviceType(101);
+    auto keyboard = hid->PlugIn(cable);
+    link.Rescan();
+    link.UpdateConnection();
+    while (link.PendingJobs() > 0) {
+        link.RunPass();
+    }
+    DeviceDefinition layout; // 6 rows × 21 keys, each with its own key index
+    layout.rowCount = 6;
+    layout.colCount = 21;
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 21; ++column) {
+            KeyItem key;
+            key.code = 1 + row * 21 + column;
+            layout.keys.push_back(key);
+            layout.colourIndex[key.code] = key.code - 1;
+            layout.grid[row][column] = static_cast<uint8_t>(key.code);
+        }
+    }
+    ConfigStore store; // not opened: the frames need no rows
+    LightingState lighting;
+    lighting.featureBits = kLightMusic;
+    InMemoryKeyColourView view(layout.keys);
+    LightingJobs jobs(manager, *clock, store, lighting, layout, view);
+    MusicLighting music(source);
+    MusicSettings settings;
+    settings.foregroundType = 1; // white
+    settings.backgroundType = 0; // black
+    music.SetMusicSettings(settings);
+    music.SetMusicEnabled(true);
+    jobs.SetMusicColourSource(music.ColourSource(layout));
+    std::atomic<bool> armed{false};
+    std::atomic<Clock::rep> sentAt{0};
+    std::atomic<bool> lastLit{false};
+    link.SetFrameStreamer([&] {
+        const bool lit = jobs.StreamFrame() == FrameStreamer::Outcome::Sent;
+        lastLit = lit;
+        if (lit && armed.exchange(false)) {
+            sentAt = Clock::now().time_since_epoch().count();
+        }
+    });
+    DeviceWorker worker(link);
+    worker.Start();
+    std::this_thread::sleep_for(300ms);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> phase(0, 16'000);
+    double worst = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
+        sentAt = 0;
+        armed = true;
+        player.SetTone(true);
+        if (!WaitUntil([&] { return sentAt.load() != 0; }, 2000ms) || !player.Started()) {
+            state.SkipWithError("no light frame showed the tone");
+            break;
+        }
+        const double seconds =
+            std::chrono::duration<double>(Clock::time_point(Clock::duration(sentAt.load())) - player.Onset())
+                .count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(std::max(seconds, 0.0));
+        player.SetTone(false);
+        WaitUntil([&] { return !lastLit.load(); }, 2000ms); // the keys dark again
+        std::this_thread::sleep_for(50ms);
+    }
+    worker.Stop();
+    music.Stop();
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_LightFrameLatencyThroughServer)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 double ProcessCpuSeconds() {
     timespec now{};
