@@ -12,6 +12,7 @@
 #include "app/lighting/music/MemoryAudioSource.h"
 #include "app/lighting/music/MusicLighting.h"
 #include "app/lighting/music/PulseLoopbackSource.h"
+#include "bench/SimStreamingRig.h"
 #include "sim/SimulatedHid.h"
 #include "tests/support/PulseServer.h"
 
@@ -184,21 +185,36 @@ private:
     std::thread thread_;
 };
 
+// A private server, the capture of its default output's monitor and a player on that output.
+struct ServerRig {
+    PrivateServer server; // first: it points PULSE_SERVER at itself
+    PulseLoopbackSource source{"bench"};
+    Player player;
+
+    // Why the rig cannot be used, or null when the capture has opened and the output renders in
+    // small blocks.
+    const char* Problem() {
+        if (!server.Ready()) {
+            return "no private sound server (pulseaudio not installed?)";
+        }
+        if (!WaitForCapture(source) || !player.Ok()) {
+            return "capture or player did not open";
+        }
+        server.server->RenderInSmallBlocks();
+        return nullptr;
+    }
+};
+
 // A tone handed to the sound server (private, null output) until its level report: the player's
 // buffer, the output's block, the capture's 10 ms fragments and the reporter's 33 ms polls.
 void BM_LevelLatencyThroughServer(benchmark::State& state) {
-    PrivateServer server;
-    if (!server.Ready()) {
-        state.SkipWithError("no private sound server (pulseaudio not installed?)");
+    ServerRig rig;
+    if (const char* problem = rig.Problem()) {
+        state.SkipWithError(problem);
         return;
     }
-    PulseLoopbackSource source("bench");
-    Player player;
-    if (!WaitForCapture(source) || !player.Ok()) {
-        state.SkipWithError("capture or player did not open");
-        return;
-    }
-    server.server->RenderInSmallBlocks();
+    PulseLoopbackSource& source = rig.source;
+    Player& player = rig.player;
     LevelWatch watch;
     LevelReporter reporter(source, [&](std::optional<int16_t> sample) { watch.Report(sample); });
     reporter.Start();
@@ -231,29 +247,16 @@ BENCHMARK(BM_LevelLatencyThroughServer)->UseManualTime()->Iterations(30)->Unit(b
 // fragments, the visualizer's 15 ms frames, the worker's 16 ms passes and the frame's six parts.
 // White foreground on a black background: while silent every key is dark and nothing is sent, so
 // the first frame sent after the onset is the one that reflects it.
-struct ShownWindow : WorkerWindow {
-    bool LightingPageShown() override { return true; }
-};
-
 void BM_LightFrameLatencyThroughServer(benchmark::State& state) {
-    PrivateServer server;
-    if (!server.Ready()) {
-        state.SkipWithError("no private sound server (pulseaudio not installed?)");
+    ServerRig rig;
+    if (const char* problem = rig.Problem()) {
+        state.SkipWithError(problem);
         return;
     }
-    PulseLoopbackSource source("bench");
-    Player player;
-    if (!WaitForCapture(source) || !player.Ok()) {
-        state.SkipWithError("capture or player did not open");
-        return;
-    }
-    server.server->RenderInSmallBlocks();
+    PulseLoopbackSource& source = rig.source;
+    Player& player = rig.player;
 
-    ModeEntry cable;
-    cable.device_type = 101;
-    cable.vid = 0x1209;
-    cable.pid = 0x0004;
-    cable.hid_interface = L"VID_1209&PID_0004&MI_02";
+    const ModeEntry cable = SimCableA();
     auto clock = std::make_shared<SystemClock>();
     auto hid = std::make_shared<SimulatedHid>(clock);
     HidDeviceManager manager{hid, clock};
@@ -268,18 +271,7 @@ void BM_LightFrameLatencyThroughServer(benchmark::State& state) {
     while (link.PendingJobs() > 0) {
         link.RunPass();
     }
-    DeviceDefinition layout; // 6 rows × 21 keys, each with its own key index
-    layout.rowCount = 6;
-    layout.colCount = 21;
-    for (int row = 0; row < 6; ++row) {
-        for (int column = 0; column < 21; ++column) {
-            KeyItem key;
-            key.code = 1 + row * 21 + column;
-            layout.keys.push_back(key);
-            layout.colourIndex[key.code] = key.code - 1;
-            layout.grid[row][column] = static_cast<uint8_t>(key.code);
-        }
-    }
+    const DeviceDefinition layout = SimGridLayout();
     ConfigStore store; // not opened: the frames need no rows
     LightingState lighting;
     lighting.featureBits = kLightMusic;

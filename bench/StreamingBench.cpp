@@ -12,6 +12,7 @@
 #include "app/lighting/LightingJobs.h"
 #include "app/lighting/screen/ScreenGrabber.h"
 #include "app/lighting/screen/ScreenSync.h"
+#include "bench/SimStreamingRig.h"
 #include "sim/SimCommandLog.h"
 #include "sim/SimulatedHid.h"
 #include "tests/support/XvfbServer.h"
@@ -36,36 +37,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kRun = 4s;
 
-ModeEntry CableA() {
-    ModeEntry entry;
-    entry.device_type = 101;
-    entry.vid = 0x1209;
-    entry.pid = 0x0004;
-    entry.hid_interface = L"VID_1209&PID_0004&MI_02";
-    return entry;
-}
-
-struct ShownWindow : WorkerWindow {
-    bool LightingPageShown() override { return true; }
-};
-
-// A family-A layout of 6 rows × 21 columns, every cell a key with its own key index.
-DeviceDefinition GridLayout() {
-    DeviceDefinition layout;
-    layout.rowCount = 6;
-    layout.colCount = 21;
-    for (int row = 0; row < 6; ++row) {
-        for (int column = 0; column < 21; ++column) {
-            KeyItem key;
-            key.code = 1 + row * 21 + column;
-            layout.keys.push_back(key);
-            layout.colourIndex[key.code] = key.code - 1;
-            layout.grid[row][column] = static_cast<uint8_t>(key.code);
-        }
-    }
-    return layout;
-}
-
 void BM_StreamedFramesPerSecond(benchmark::State& state) {
     auto clock = std::make_shared<SystemClock>();
     auto hid = std::make_shared<SimulatedHid>(clock);
@@ -73,9 +44,9 @@ void BM_StreamedFramesPerSecond(benchmark::State& state) {
     manager.AddKnown(KnownDevice{0x1209, 0x0004, L"", 101, 0, L"VID_1209&PID_0004&MI_02"});
     ShownWindow window;
     DeviceLink link{manager, *clock, window};
-    link.SetModes({CableA()});
+    link.SetModes({SimCableA()});
     link.SetDeviceType(101);
-    auto keyboard = hid->PlugIn(CableA());
+    auto keyboard = hid->PlugIn(SimCableA());
     link.Rescan();
     link.UpdateConnection();
     while (link.PendingJobs() > 0) {
@@ -85,7 +56,7 @@ void BM_StreamedFramesPerSecond(benchmark::State& state) {
     ConfigStore store; // not opened: the frames need no rows
     LightingState lighting;
     lighting.featureBits = kLightScreen;
-    const DeviceDefinition layout = GridLayout();
+    const DeviceDefinition layout = SimGridLayout();
     InMemoryKeyColourView view(layout.keys);
     LightingJobs jobs(manager, *clock, store, lighting, layout, view);
     jobs.Register(link);
