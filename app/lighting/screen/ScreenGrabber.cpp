@@ -1,5 +1,7 @@
 #include "app/lighting/screen/ScreenGrabber.h"
 
+#include "base/x11/OwnConnectionErrors.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -16,54 +18,6 @@
 namespace kw {
 
 namespace {
-
-// X errors on the grabbers' connections are theirs to see (a segment the server cannot attach, a
-// rectangle that left the screen): they are counted here instead of reaching the process's other
-// handler, which may end the program. Errors on other connections go on to that handler.
-std::mutex g_errorLock;
-std::vector<std::pair<Display*, int>> g_errorCounts;
-XErrorHandler g_previousHandler = nullptr;
-
-int OnXError(Display* dpy, XErrorEvent* error) {
-    XErrorHandler previous = nullptr;
-    {
-        std::lock_guard guard(g_errorLock);
-        for (auto& [display, count] : g_errorCounts) {
-            if (display == dpy) {
-                ++count;
-                return 0;
-            }
-        }
-        previous = g_previousHandler;
-    }
-    return previous ? previous(dpy, error) : 0;
-}
-
-void WatchErrors(Display* dpy) {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        const XErrorHandler previous = XSetErrorHandler(OnXError);
-        std::lock_guard guard(g_errorLock);
-        g_previousHandler = previous;
-    });
-    std::lock_guard guard(g_errorLock);
-    g_errorCounts.emplace_back(dpy, 0);
-}
-
-void ForgetErrors(Display* dpy) {
-    std::lock_guard guard(g_errorLock);
-    std::erase_if(g_errorCounts, [dpy](const auto& entry) { return entry.first == dpy; });
-}
-
-int ErrorCount(Display* dpy) {
-    std::lock_guard guard(g_errorLock);
-    for (const auto& [display, count] : g_errorCounts) {
-        if (display == dpy) {
-            return count;
-        }
-    }
-    return 0;
-}
 
 // Shared memory reaches the server only when it runs on this machine: a display named ":N" or
 // "unix:N" (or a socket path). "host:N" and "localhost:N" go over TCP, to a server that may be
@@ -86,7 +40,7 @@ struct ScreenGrabber::X {
     ~X() {
         DropSegment();
         if (dpy) {
-            ForgetErrors(dpy);
+            ForgetOwnErrors(dpy);
             XCloseDisplay(dpy);
         }
     }
@@ -149,8 +103,8 @@ struct ScreenGrabber::X {
         }
         image->data = segment.shmaddr;
         segment.readOnly = False;
-        const int errors = ErrorCount(dpy);
-        const bool attached = XShmAttach(dpy, &segment) && (XSync(dpy, False), ErrorCount(dpy) == errors);
+        const int errors = OwnErrorCount(dpy);
+        const bool attached = XShmAttach(dpy, &segment) && (XSync(dpy, False), OwnErrorCount(dpy) == errors);
         // Removed now: the segment goes as soon as both sides have let go of it, also if this
         // process ends without a word.
         shmctl(segment.shmid, IPC_RMID, nullptr);
@@ -219,7 +173,7 @@ std::unique_ptr<ScreenGrabber> ScreenGrabber::Open(const std::string& display, b
     if (!x->dpy) {
         return nullptr;
     }
-    WatchErrors(x->dpy);
+    WatchOwnErrors(x->dpy);
     x->screen = DefaultScreen(x->dpy);
     x->root = RootWindow(x->dpy, x->screen);
     int event = 0, error = 0, major = 0, minor = 0;
@@ -241,8 +195,9 @@ bool ScreenGrabber::Capture(ScreenGrid& grid) {
         return false;
     }
     if (x.shared && x.Segment(rect.width, rect.height)) {
-        const int errors = ErrorCount(x.dpy);
-        if (XShmGetImage(x.dpy, x.root, x.image, rect.x, rect.y, AllPlanes) && ErrorCount(x.dpy) == errors) {
+        const int errors = OwnErrorCount(x.dpy);
+        if (XShmGetImage(x.dpy, x.root, x.image, rect.x, rect.y, AllPlanes) &&
+            OwnErrorCount(x.dpy) == errors) {
             x.usedShared = true;
             x.sharedFailures = 0;
             return X::Readable(x.image) && GridReduction::Reduce(X::Pixels(x.image), grid);

@@ -2,6 +2,7 @@
 
 #include "base/PollThread.h"
 #include "base/TextConvert.h"
+#include "base/x11/OwnConnectionErrors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -23,41 +24,6 @@ constexpr long kRequestDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr long kXEmbedMapped = 1; // XEMBED_MAPPED
 constexpr int kDefaultSide = 22;
 
-// X errors on the tray's own connections are expected (a tray manager's window may vanish at any
-// moment) and ignored; all others go to the handler that was there before.
-std::mutex g_errorLock;
-std::vector<Display*> g_trayDisplays;
-XErrorHandler g_previousHandler = nullptr;
-
-int OnXError(Display* dpy, XErrorEvent* error) {
-    XErrorHandler previous = nullptr;
-    {
-        std::lock_guard guard(g_errorLock);
-        if (std::find(g_trayDisplays.begin(), g_trayDisplays.end(), dpy) != g_trayDisplays.end()) {
-            return 0;
-        }
-        previous = g_previousHandler;
-    }
-    return previous ? previous(dpy, error) : 0;
-}
-
-void WatchErrors(Display* dpy) {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        const XErrorHandler previous = XSetErrorHandler(OnXError);
-        std::lock_guard guard(g_errorLock);
-        g_previousHandler = previous;
-    });
-    std::lock_guard guard(g_errorLock);
-    g_trayDisplays.push_back(dpy);
-}
-
-void ForgetErrors(Display* dpy) {
-    std::lock_guard guard(g_errorLock);
-    g_trayDisplays.erase(std::remove(g_trayDisplays.begin(), g_trayDisplays.end(), dpy),
-                         g_trayDisplays.end());
-}
-
 } // namespace
 
 struct XEmbedTray::Client {
@@ -78,7 +44,7 @@ struct XEmbedTray::Client {
             SetShown(false);
             return;
         }
-        WatchErrors(dpy);
+        WatchOwnErrors(dpy);
         const int screen = DefaultScreen(dpy);
         root = RootWindow(dpy, screen);
         trayAtom = XInternAtom(dpy, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str(), False);
@@ -96,7 +62,7 @@ struct XEmbedTray::Client {
         icon = 0; // a window of this connection only
         manager = None;
         XSync(dpy, False);
-        ForgetErrors(dpy);
+        ForgetOwnErrors(dpy);
         XCloseDisplay(dpy);
         dpy = nullptr;
     }
