@@ -493,11 +493,17 @@ TEST_F(Program, RestoringAllSettingsWhileRunningLeavesTheDefaultsShown) {
     ASSERT_TRUE(Until([&] { return (window = test::MarkedWindow(probe)) != 0 && Viewable(probe, window); }));
     auto title = [&] { return Pixels(probe, window, 110, 70, 400, 44); };
     ASSERT_TRUE(Until([&] { return Colours(title()) > 2; })) << "no page title after connecting";
+    // A click that comes while the window still ends the confirmation's modal state is not taken:
+    // the tab is clicked again until its title shows.
     auto showTab = [&](int tab) {
         const std::string before = title();
-        test::Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
-        test::MovePointer(probe, window, 1200, 800);
-        Until([&] { return title() != before; }, 5);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            test::Click(probe, window, 48, 64 + 16 + tab * 81 + 40);
+            test::MovePointer(probe, window, 1200, 800);
+            if (Until([&] { return title() != before; }, 5)) {
+                break;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
     // The macro list, the profile list and the lighting modes.

@@ -1,13 +1,30 @@
 #include "tests/support/X11Probe.h"
 
+#include "base/x11/OwnConnectionErrors.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <mutex>
+#include <set>
 
 namespace kw::test {
 
 namespace {
 
+// The program's windows come and go while a test looks at them: an error about a window that has
+// just gone must not end the test (Xlib's default handler would), it only makes that look fail.
+void TolerateVanishedWindows(Display* display) {
+    static std::mutex lock;
+    static std::set<Display*> watched;
+    std::lock_guard guard(lock);
+    if (watched.insert(display).second) {
+        WatchOwnErrors(display);
+    }
+}
+
 std::vector<Window> TopLevelWindows(Display* display) {
+    TolerateVanishedWindows(display);
     std::vector<Window> windows;
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -51,11 +68,13 @@ std::vector<Window> WindowsNamed(Display* display, const std::string& title) {
 }
 
 bool Viewable(Display* display, Window window) {
+    TolerateVanishedWindows(display);
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 std::string WindowTitle(Display* display, Window window) {
+    TolerateVanishedWindows(display);
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     Atom type = 0;
