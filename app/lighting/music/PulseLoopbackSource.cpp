@@ -215,31 +215,31 @@ struct PulseLoopbackSource::Connection {
         auto* self = static_cast<Connection*>(data);
         if (!success && self->context) {
             // The server refused to move the recording: record the new monitor afresh.
-            pa_sample_spec spec{};
+            pa_sample_spec sampleFormat{};
             if (self->stream) {
-                spec = *pa_stream_get_sample_spec(self->stream);
+                sampleFormat = *pa_stream_get_sample_spec(self->stream);
             }
-            self->OpenStream(spec);
+            self->OpenStream(sampleFormat);
             return;
         }
         if (self->stream) {
-            const pa_sample_spec* spec = pa_stream_get_sample_spec(self->stream);
-            self->owner.Opened(spec->channels, static_cast<int>(spec->rate), self->monitor);
+            const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(self->stream);
+            self->owner.Opened(sampleFormat->channels, static_cast<int>(sampleFormat->rate), self->monitor);
         }
     }
 
     void OpenStream(const pa_sample_spec& device) {
         DropStream();
         owner.Closed();
-        pa_sample_spec spec;
-        spec.format = format == Format::Signed16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
-        spec.rate = device.rate ? device.rate : 48000;
-        spec.channels = device.channels ? device.channels : 2;
-        if (!pa_sample_spec_valid(&spec)) {
-            spec.rate = 48000;
-            spec.channels = 2;
+        pa_sample_spec sampleFormat;
+        sampleFormat.format = format == Format::Signed16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
+        sampleFormat.rate = device.rate ? device.rate : 48000;
+        sampleFormat.channels = device.channels ? device.channels : 2;
+        if (!pa_sample_spec_valid(&sampleFormat)) {
+            sampleFormat.rate = 48000;
+            sampleFormat.channels = 2;
         }
-        stream = pa_stream_new(context, "Music lighting", &spec, nullptr);
+        stream = pa_stream_new(context, "Music lighting", &sampleFormat, nullptr);
         if (!stream) {
             return;
         }
@@ -252,7 +252,7 @@ struct PulseLoopbackSource::Connection {
         attributes.prebuf = static_cast<uint32_t>(-1);
         attributes.minreq = static_cast<uint32_t>(-1);
         attributes.fragsize = static_cast<uint32_t>(
-            pa_usec_to_bytes(static_cast<pa_usec_t>(kFragment.count()) * PA_USEC_PER_MSEC, &spec));
+            pa_usec_to_bytes(static_cast<pa_usec_t>(kFragment.count()) * PA_USEC_PER_MSEC, &sampleFormat));
         if (pa_stream_connect_record(stream, monitor.c_str(), &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
             DropStream();
         }
@@ -262,9 +262,10 @@ struct PulseLoopbackSource::Connection {
         auto* self = static_cast<Connection*>(data);
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY: {
-            const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+            const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(stream);
             const char* device = pa_stream_get_device_name(stream);
-            self->owner.Opened(spec->channels, static_cast<int>(spec->rate), device ? device : self->monitor);
+            self->owner.Opened(sampleFormat->channels, static_cast<int>(sampleFormat->rate),
+                               device ? device : self->monitor);
             break;
         }
         case PA_STREAM_FAILED:
@@ -286,13 +287,13 @@ struct PulseLoopbackSource::Connection {
         if (const char* device = pa_stream_get_device_name(stream)) {
             self->monitor = device;
         }
-        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-        self->owner.Opened(spec->channels, static_cast<int>(spec->rate), self->monitor);
+        const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(stream);
+        self->owner.Opened(sampleFormat->channels, static_cast<int>(sampleFormat->rate), self->monitor);
     }
 
     static void Readable(pa_stream* stream, size_t, void* data) {
         auto* self = static_cast<Connection*>(data);
-        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+        const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(stream);
         for (;;) {
             const void* bytes = nullptr;
             size_t length = 0;
@@ -301,10 +302,10 @@ struct PulseLoopbackSource::Connection {
             }
             if (!bytes) {
                 // A hole: silence of that length.
-                self->owner.Append(nullptr, length / pa_sample_size(spec));
-            } else if (spec->format == PA_SAMPLE_FLOAT32LE) {
+                self->owner.Append(nullptr, length / pa_sample_size(sampleFormat));
+            } else if (sampleFormat->format == PA_SAMPLE_FLOAT32LE) {
                 self->owner.Append(static_cast<const float*>(bytes), length / sizeof(float));
-            } else if (spec->format == PA_SAMPLE_S16LE) {
+            } else if (sampleFormat->format == PA_SAMPLE_S16LE) {
                 const size_t count = length / sizeof(int16_t);
                 self->converted.resize(count);
                 const auto* words = static_cast<const uint8_t*>(bytes);
