@@ -129,22 +129,12 @@ VersionCheck UpdateService::CheckSoftware() {
         check.error = "no update address";
         return check;
     }
-    UpdateTransfer transfer(settings_.transfer);
-    FetchResult reply;
-    {
-        RunningTransfer running(mutex_, running_, stopped_, transfer);
-        reply = transfer.FetchText(VersionAddress(UpdateKind::Software));
-    }
-    const std::string text = Trimmed(reply.text);
-    if (reply.result != kTransferDone || !IsVersionText(text)) {
-        check.error = reply.result != kTransferDone ? reply.error : "the version reply is not a version";
+    if (!FetchRemoteVersion(UpdateKind::Software, check)) {
         return check;
     }
-    check.answered = true;
-    check.remote = text;
-    check.newer = IsNewerVersion(check.installed, text);
+    check.newer = IsNewerVersion(check.installed, check.remote);
     std::lock_guard lock(mutex_);
-    remoteSoftware_ = text;
+    remoteSoftware_ = check.remote;
     return check;
 }
 
@@ -160,23 +150,30 @@ VersionCheck UpdateService::CheckFirmware(int keyboardVersion) {
         check.error = "no firmware update address";
         return check;
     }
+    if (!FetchRemoteVersion(UpdateKind::Firmware, check)) {
+        return check;
+    }
+    check.newer = keyboardVersion >= 0 && IsNewerVersion(check.installed, check.remote);
+    std::lock_guard lock(mutex_);
+    remoteFirmware_ = check.remote;
+    return check;
+}
+
+bool UpdateService::FetchRemoteVersion(UpdateKind kind, VersionCheck& check) {
     UpdateTransfer transfer(settings_.transfer);
     FetchResult reply;
     {
         RunningTransfer running(mutex_, running_, stopped_, transfer);
-        reply = transfer.FetchText(VersionAddress(UpdateKind::Firmware));
+        reply = transfer.FetchText(VersionAddress(kind));
     }
     const std::string text = Trimmed(reply.text);
     if (reply.result != kTransferDone || !IsVersionText(text)) {
         check.error = reply.result != kTransferDone ? reply.error : "the version reply is not a version";
-        return check;
+        return false;
     }
     check.answered = true;
     check.remote = text;
-    check.newer = keyboardVersion >= 0 && IsNewerVersion(check.installed, text);
-    std::lock_guard lock(mutex_);
-    remoteFirmware_ = text;
-    return check;
+    return true;
 }
 
 PreparedUpdate UpdateService::Prepare(UpdateKind kind, const Progress& progress) {

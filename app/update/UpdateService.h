@@ -81,6 +81,9 @@ public:
 private:
     bool Cancelled() const;
     std::string Base(UpdateKind kind) const;
+    // Asks the service for the newest version of `kind`: true with the check's `remote` and
+    // `answered` set; false with its `error` (no answer, or an answer that is not a version).
+    bool FetchRemoteVersion(UpdateKind kind, VersionCheck& check);
 
     UpdateSettings settings_; // firmwareBase guarded by mutex_
     mutable std::mutex mutex_;
