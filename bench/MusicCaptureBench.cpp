@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -39,28 +40,39 @@ int LevelOf(std::optional<int16_t> sample) {
     return sample ? std::abs(static_cast<int>(*sample)) / 256 : 0;
 }
 
-// Remembers when the reporter's callback first saw a loud level after being armed.
-class LevelWatch {
+// When something first showed the tone after being armed (0 until then); any thread.
+class OnsetWatch {
 public:
-    void Report(std::optional<int16_t> sample) {
-        const int level = LevelOf(sample);
-        lastLevel_ = level;
-        if (armed_.load() && level >= 8) {
-            heard_ = Clock::now().time_since_epoch().count();
-            armed_ = false;
-        }
-    }
     void Arm() {
         heard_ = 0;
         armed_ = true;
     }
+    void Mark() {
+        if (armed_.exchange(false)) {
+            heard_ = Clock::now().time_since_epoch().count();
+        }
+    }
     bool Heard() const { return heard_.load() != 0; }
     Clock::time_point HeardAt() const { return Clock::time_point(Clock::duration(heard_.load())); }
-    int LastLevel() const { return lastLevel_.load(); }
 
 private:
     std::atomic<bool> armed_{false};
     std::atomic<Clock::rep> heard_{0};
+};
+
+// Remembers when the reporter's callback first saw a loud level after being armed.
+class LevelWatch : public OnsetWatch {
+public:
+    void Report(std::optional<int16_t> sample) {
+        const int level = LevelOf(sample);
+        lastLevel_ = level;
+        if (level >= 8) {
+            Mark();
+        }
+    }
+    int LastLevel() const { return lastLevel_.load(); }
+
+private:
     std::atomic<int> lastLevel_{0};
 };
 
@@ -127,15 +139,15 @@ bool WaitForCapture(PulseLoopbackSource& source) {
 class Player {
 public:
     Player() {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
+        pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE, kRate, 2};
         pa_buffer_attr attributes;
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10'000, &spec));
+        attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(10'000, &sampleFormat));
         attributes.prebuf = static_cast<uint32_t>(-1);
         attributes.minreq = static_cast<uint32_t>(-1);
         attributes.fragsize = static_cast<uint32_t>(-1);
-        stream_ = pa_simple_new(nullptr, "bench player", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
-                                &attributes, nullptr);
+        stream_ = pa_simple_new(nullptr, "bench player", PA_STREAM_PLAYBACK, nullptr, "tone", &sampleFormat,
+                                nullptr, &attributes, nullptr);
         if (stream_) {
             thread_ = std::thread([this] { Run(); });
         }
@@ -205,6 +217,32 @@ struct ServerRig {
     }
 };
 
+// The iterations of a latency benchmark through the server: the tone switched on at a random point
+// of `period` microseconds, timed from its onset until `watch` marks it, then off again until
+// `quiet()`. The worst delay goes into the counters.
+void TimeToneOnsets(benchmark::State& state, Player& player, OnsetWatch& watch, int period,
+                    const std::function<bool()>& quiet, const char* unheard) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> phase(0, period);
+    double worst = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
+        watch.Arm();
+        player.SetTone(true);
+        if (!WaitUntil([&] { return watch.Heard(); }, 2000ms) || !player.Started()) {
+            state.SkipWithError(unheard);
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(watch.HeardAt() - player.Onset()).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(std::max(seconds, 0.0));
+        player.SetTone(false);
+        WaitUntil(quiet, 2000ms);
+        std::this_thread::sleep_for(50ms);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+
 // A tone handed to the sound server (private, null output) until its level report: the player's
 // buffer, the output's block, the capture's 10 ms fragments and the reporter's 33 ms polls.
 void BM_LevelLatencyThroughServer(benchmark::State& state) {
@@ -219,26 +257,9 @@ void BM_LevelLatencyThroughServer(benchmark::State& state) {
     LevelReporter reporter(source, [&](std::optional<int16_t> sample) { watch.Report(sample); });
     reporter.Start();
     std::this_thread::sleep_for(200ms);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> phase(0, 33'000);
-    double worst = 0;
-    for (auto _ : state) {
-        std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
-        watch.Arm();
-        player.SetTone(true);
-        if (!WaitUntil([&] { return watch.Heard(); }, 2000ms) || !player.Started()) {
-            state.SkipWithError("the tone was never reported");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(watch.HeardAt() - player.Onset()).count();
-        worst = std::max(worst, seconds);
-        state.SetIterationTime(std::max(seconds, 0.0));
-        player.SetTone(false);
-        WaitUntil([&] { return watch.LastLevel() == 0; }, 1000ms);
-        std::this_thread::sleep_for(50ms);
-    }
+    TimeToneOnsets(
+        state, player, watch, 33'000, [&] { return watch.LastLevel() == 0; }, "the tone was never reported");
     reporter.Stop();
-    state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(BM_LevelLatencyThroughServer)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -284,43 +305,23 @@ void BM_LightFrameLatencyThroughServer(benchmark::State& state) {
     music.SetMusicSettings(settings);
     music.SetMusicEnabled(true);
     jobs.SetMusicColourSource(music.ColourSource(layout));
-    std::atomic<bool> armed{false};
-    std::atomic<Clock::rep> sentAt{0};
+    OnsetWatch watch;
     std::atomic<bool> lastLit{false};
     link.SetFrameStreamer([&] {
         const bool lit = jobs.StreamFrame() == FrameStreamer::Outcome::Sent;
         lastLit = lit;
-        if (lit && armed.exchange(false)) {
-            sentAt = Clock::now().time_since_epoch().count();
+        if (lit) {
+            watch.Mark();
         }
     });
     DeviceWorker worker(link);
     worker.Start();
     std::this_thread::sleep_for(300ms);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> phase(0, 16'000);
-    double worst = 0;
-    for (auto _ : state) {
-        std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
-        sentAt = 0;
-        armed = true;
-        player.SetTone(true);
-        if (!WaitUntil([&] { return sentAt.load() != 0; }, 2000ms) || !player.Started()) {
-            state.SkipWithError("no light frame showed the tone");
-            break;
-        }
-        const double seconds =
-            std::chrono::duration<double>(Clock::time_point(Clock::duration(sentAt.load())) - player.Onset())
-                .count();
-        worst = std::max(worst, seconds);
-        state.SetIterationTime(std::max(seconds, 0.0));
-        player.SetTone(false);
-        WaitUntil([&] { return !lastLit.load(); }, 2000ms); // the keys dark again
-        std::this_thread::sleep_for(50ms);
-    }
+    TimeToneOnsets(
+        state, player, watch, 16'000, [&] { return !lastLit.load(); }, // the keys dark again
+        "no light frame showed the tone");
     worker.Stop();
     music.Stop();
-    state.counters["worst_ms"] = worst * 1000;
 }
 BENCHMARK(BM_LightFrameLatencyThroughServer)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
